@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The state a document keeps between commands; the title, the editor text and
+// the Save entry live in the window itself.
+struct DocumentState {
+    QString DocPath;  // store key of the secured document last loaded or saved with a password
+    QString PassWord; // the store's value for DocPath, read by the last Load
+    QString NewPass;  // the password typed for the next protected save; wiped after it
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "OpenFileDialog.h"
+
+#include <QString>
+
+// What the commands need from the main window. Heights are the window's outer
+// height in twips (15 to a pixel).
+class DocumentWindow {
+public:
+    static constexpr int PanelHiddenHeight = 5475;
+    static constexpr int PanelShownHeight = 7830;
+    static constexpr const char* DefaultTitle = "Clorvane";
+
+    virtual ~DocumentWindow() = default;
+
+    virtual QString title() const = 0;
+    virtual void setTitle(const QString& title) = 0;
+
+    // The editor works in "\n" line breaks; conversion to the document's form is
+    // the caller's.
+    virtual QString editorText() const = 0;
+    virtual void setEditorText(QString text) = 0;
+
+    virtual void enableSave() = 0;
+    virtual OpenFileDialog& Comm() = 0;
+
+    // The save panel: the directory list's current path, the name box's text.
+    virtual QString directoryPath() const = 0;
+    virtual QString nameText() const = 0;
+    virtual void setOuterHeight(int twips) = 0;
+
+    // Shows the wait cursor during a long read or write; calls nest.
+    virtual void setBusy(bool busy) = 0;
+};

@@ -1,0 +1,55 @@
+#include "Module1.h"
+
+#include <array>
+
+namespace Module1 {
+namespace {
+
+// The pad holds many whole periods, so that a block of data always starts at
+// phase 0 and the inner loop is a plain XOR of two arrays that the compiler turns
+// into vector instructions; a per-byte modulo would run at a tiny fraction of
+// memory speed.
+constexpr std::size_t PeriodsPerPad = 64;
+constexpr std::size_t PadSize = P * PeriodsPerPad;
+
+constexpr std::array<std::uint8_t, PadSize> makePad()
+{
+    std::array<std::uint8_t, PadSize> pad{};
+    for (std::size_t j = 0; j < PadSize; ++j) {
+        const auto position = static_cast<int>(j % P) + 1;
+        pad[j] = static_cast<std::uint8_t>((P - (position % P)) ^ K);
+    }
+    return pad;
+}
+
+alignas(64) constexpr std::array<std::uint8_t, PadSize> Pad = makePad();
+
+// __restrict tells the compiler that the pad cannot alias the data; without it
+// GCC keeps the loop scalar.
+void xorBlock(std::uint8_t* __restrict data, const std::uint8_t* __restrict pad, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] ^= pad[i];
+}
+
+} // namespace
+
+void CryptText(char* bytes, std::size_t size)
+{
+    auto* data = reinterpret_cast<std::uint8_t*>(bytes);
+    while (size >= PadSize) {
+        xorBlock(data, Pad.data(), PadSize);
+        data += PadSize;
+        size -= PadSize;
+    }
+    xorBlock(data, Pad.data(), size);
+}
+
+QByteArray CryptText(QByteArray text)
+{
+    if (!text.isEmpty())
+        CryptText(text.data(), static_cast<std::size_t>(text.size()));
+    return text;
+}
+
+} // namespace Module1

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+// The ".sec" scrambler. Both constants are part of the file format: a build that
+// changes either one can no longer read the documents written by the others.
+namespace Module1 {
+
+inline constexpr int P = 251;
+inline constexpr std::uint8_t K = 0xA5;
+
+// Scrambles (or unscrambles: the map is its own inverse) `size` bytes in place.
+// The byte at zero-based offset j is XORed with (P - ((j + 1) % P)) ^ K.
+void CryptText(char* bytes, std::size_t size);
+
+// Same, on a text taken by value: a caller that moves its buffer in gets it back
+// scrambled without a second copy ever existing.
+QByteArray CryptText(QByteArray text);
+
+} // namespace Module1
