@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up the machine if needed, builds Clorvane and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCLORVANE_BUILD_TESTS=OFF -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build" --target clorvane
+exec "$root/build/app/clorvane" "$@"

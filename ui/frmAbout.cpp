@@ -1,0 +1,5 @@
+#include "frmAbout.h"
+
+namespace frmAbout {
+void showModal(QWidget*) {}
+}
