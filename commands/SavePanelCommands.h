@@ -25,6 +25,9 @@ private:
     void plainSave();
     void passwordAssignment();
     void protectedSave();
+    bool askOldPassword();
+    bool askNewPassword();
+    bool writeEditorText(const QString& path);
 
     DocumentState& m_state;
     DocumentWindow& m_window;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "FileResult.h"
+#include "PasswordStore.h"
+
+#include <QString>
+
+// Turns a failure reason into the French sentence the user is shown.
+namespace CommandMessages {
+QString readFailure(const FileError& error);
+QString writeFailure(const FileError& error);
+QString storeFailure(const PasswordStore::Error& error);
+} // namespace CommandMessages

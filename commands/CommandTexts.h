@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// Every text the commands show or hand to a dialog, in one place. The first
+// group are the program's established texts and are kept word for word.
+namespace CommandTexts {
+
+inline const QString LoadDialogTitle = QStringLiteral("Entregistrer Votre Texte");
+inline const QString LoadFilter = QStringLiteral("Fichiers Sécurisés(*.sec)|*.sec");
+inline const QString OpenFilter = QStringLiteral("Documents (Documents)|*.Txt;*.Doc;*.Inf;*.Ini");
+inline const QString DocumentHasPassword =
+    QStringLiteral("ce document contient déja un mot de passe, Veuillez la sasir pour y acceder");
+inline const QString AskPassword = QStringLiteral("Veuillez taper votre mot de passe :");
+inline const QString AskPutPassword =
+    QStringLiteral("voulez vous mettre un mot de passe pour ce fichier?");
+inline const QString AskChangePassword =
+    QStringLiteral("Ce fichier contient déja un mot de passe, voulez vous la changer?");
+inline const QString AskOldPassword = QStringLiteral("Veuillez entrer l'encien mot de passe ?");
+inline const QString AskNewPassword = QStringLiteral("Veuillez entrer la nouvelle mot de passe?");
+inline const QString ConfirmNewPassword =
+    QStringLiteral("Veuillez confirmer le nouveau mot de passe :");
+inline const QString PasswordsDiffer = QStringLiteral("Les mots de passe ne correspondent pas.");
+
+// %1 is a path, %2 the system's reason.
+inline const QString CannotRead = QStringLiteral("Impossible de lire le fichier « %1 » :\n%2");
+inline const QString CannotWrite =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
+                   "Le fichier qui s'y trouvait n'a pas été modifié.");
+inline const QString TooShort = QStringLiteral(
+    "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
+inline const QString NoDocumentToSave =
+    QStringLiteral("Ce texte n'est encore lié à aucun fichier.\n"
+                   "Utilisez « Enregistrer Sous » du menu Fichier pour choisir où l'enregistrer.");
+
+// %1 is the store file.
+inline const QString StoreUnparseable =
+    QStringLiteral("Le fichier des mots de passe « %1 » est illisible.\n"
+                   "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
+inline const QString StoreInaccessible =
+    QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+// %1 is the document, %2 the store problem.
+inline const QString SavedWithoutPassword =
+    QStringLiteral("Le document a été enregistré dans « %1 », mais son mot de passe n'a pas pu "
+                   "être enregistré : le document n'est pas protégé par ce mot de passe.\n\n%2");
+
+} // namespace CommandTexts

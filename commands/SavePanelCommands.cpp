@@ -1,0 +1,150 @@
+#include "SavePanelCommands.h"
+
+#include "BusyScope.h"
+#include "CommandMessages.h"
+#include "CommandTexts.h"
+#include "DocumentCodePage.h"
+#include "DocumentFiles.h"
+#include "DocumentWindow.h"
+#include "PasswordStore.h"
+#include "SecretText.h"
+#include "UserDialogs.h"
+
+namespace {
+
+using Answer = UserDialogs::Answer;
+using Buttons = UserDialogs::Buttons;
+using Echo = UserDialogs::Echo;
+using Icon = UserDialogs::Icon;
+
+const QString SecuredExtension = QStringLiteral(".sec");
+
+} // namespace
+
+SavePanelCommands::SavePanelCommands(DocumentState& state, DocumentWindow& window,
+                                     UserDialogs& dialogs, PasswordStore& store)
+    : m_state(state)
+    , m_window(window)
+    , m_dialogs(dialogs)
+    , m_store(store) {}
+
+QString SavePanelCommands::targetPath(const QString& directory, const QString& name) {
+    QString path = directory;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += name;
+    if (!path.endsWith(SecuredExtension, Qt::CaseSensitive))
+        path += SecuredExtension;
+    return path;
+}
+
+void SavePanelCommands::panelSave() {
+    const Answer answer =
+        m_dialogs.messageBox(CommandTexts::AskPutPassword, Buttons::YesNoCancel, Icon::Question);
+    if (answer == Answer::Cancel)
+        return;
+    if (answer == Answer::Yes)
+        passwordAssignment();
+    else
+        plainSave();
+    m_dialogs.pumpEvents();
+    m_window.setOuterHeight(DocumentWindow::PanelHiddenHeight);
+}
+
+bool SavePanelCommands::writeEditorText(const QString& path) {
+    WriteResult written;
+    {
+        BusyScope busy(m_window);
+        written = DocumentFiles::writeSecuredDocument(
+            path, DocumentCodePage::fromEditorText(m_window.editorText()));
+    }
+    if (!written.ok)
+        m_dialogs.messageBox(CommandMessages::writeFailure(written.error), Buttons::Ok,
+                             Icon::Warning);
+    return written.ok;
+}
+
+void SavePanelCommands::plainSave() {
+    writeEditorText(targetPath(m_window.directoryPath(), m_window.nameText()));
+}
+
+void SavePanelCommands::passwordAssignment() {
+    // Whether a password must be changed depends on the document last loaded,
+    // whichever file is about to be written.
+    if (!m_state.PassWord.isEmpty()) {
+        if (m_dialogs.messageBox(CommandTexts::AskChangePassword, Buttons::YesNo, Icon::Question) !=
+            Answer::Yes)
+            return;
+        if (!askOldPassword())
+            return;
+    }
+    if (!askNewPassword())
+        return;
+    protectedSave();
+}
+
+bool SavePanelCommands::askOldPassword() {
+    for (;;) {
+        UserDialogs::PromptResult old =
+            m_dialogs.inputPrompt(CommandTexts::AskOldPassword, Echo::Masked);
+        if (!old.confirmed)
+            return false;
+        bool matches = false;
+        {
+            BusyScope busy(m_window);
+            matches = PasswordStore::verify(old.text, m_state.PassWord);
+        }
+        SecretText::wipe(old.text);
+        if (matches)
+            return true;
+    }
+}
+
+bool SavePanelCommands::askNewPassword() {
+    // Asked twice: with a single entry one slip of the finger would lock the
+    // user out of the document.
+    for (;;) {
+        UserDialogs::PromptResult first =
+            m_dialogs.inputPrompt(CommandTexts::AskNewPassword, Echo::Masked);
+        if (!first.confirmed)
+            return false;
+        UserDialogs::PromptResult second =
+            m_dialogs.inputPrompt(CommandTexts::ConfirmNewPassword, Echo::Masked);
+        if (!second.confirmed) {
+            SecretText::wipe(first.text);
+            return false;
+        }
+        const bool same = first.text == second.text;
+        SecretText::wipe(second.text);
+        if (same) {
+            m_state.NewPass = std::move(first.text);
+            return true;
+        }
+        SecretText::wipe(first.text);
+        m_dialogs.messageBox(CommandTexts::PasswordsDiffer, Buttons::Ok, Icon::Warning);
+    }
+}
+
+void SavePanelCommands::protectedSave() {
+    const QString target = targetPath(m_window.directoryPath(), m_window.nameText());
+    // The title and the store key move to the new file only once it exists: a
+    // later Save must never name a document that was not written.
+    if (!writeEditorText(target)) {
+        SecretText::wipe(m_state.NewPass);
+        return;
+    }
+    m_window.setTitle(target);
+    m_state.DocPath = m_window.title();
+    m_dialogs.pumpEvents();
+
+    PasswordStore::WriteResult recorded;
+    {
+        BusyScope busy(m_window);
+        recorded = m_store.write(m_state.DocPath, m_state.NewPass);
+    }
+    SecretText::wipe(m_state.NewPass);
+    if (!recorded.ok)
+        m_dialogs.messageBox(CommandTexts::SavedWithoutPassword.arg(
+                                 m_state.DocPath, CommandMessages::storeFailure(recorded.error)),
+                             Buttons::Ok, Icon::Warning);
+}
