@@ -1,0 +1,358 @@
+#include "DocumentFiles.h"
+
+#include "Module1.h"
+#include "TempConfig.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace DocumentFiles;
+
+QByteArray everyByteRepeated(int times) {
+    QByteArray bytes;
+    for (int t = 0; t < times; ++t) {
+        for (int b = 0; b < 256; ++b)
+            bytes.append(static_cast<char>(b));
+    }
+    return bytes;
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(file.errorString());
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readRaw(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+void setMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << qPrintable(path);
+}
+
+class DocumentFilesTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return m_dir.file(name); }
+    TempConfig m_dir;
+};
+
+TEST_F(DocumentFilesTest, EmptyTextIsWrittenAsCrLfAndReadsBackEmpty) {
+    const QString path = file(QStringLiteral("empty.sec"));
+    ASSERT_TRUE(writeSecuredDocument(path, QByteArray()).ok);
+    EXPECT_EQ(readRaw(path), QByteArray("\r\n"));
+    const ReadResult read = readSecuredDocument(path);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.bytes.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, EveryByteValueRoundTripsAndTheFileIsTextPlusPlainCrLf) {
+    const QByteArray text = everyByteRepeated(3); // longer than two periods
+    const QString path = file(QStringLiteral("all.sec"));
+    ASSERT_TRUE(writeSecuredDocument(path, text).ok);
+
+    const QByteArray onDisk = readRaw(path);
+    ASSERT_EQ(onDisk.size(), text.size() + 2);
+    EXPECT_EQ(onDisk.left(text.size()), Module1::CryptText(text));
+    EXPECT_EQ(onDisk.right(2), QByteArray("\r\n"));
+
+    const ReadResult read = readSecuredDocument(path);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.bytes, text);
+}
+
+struct ShortFileCase {
+    QByteArray content;
+    bool ok;
+    QByteArray text;
+};
+
+class SecuredDocumentLength : public DocumentFilesTest,
+                              public ::testing::WithParamInterface<ShortFileCase> {};
+
+TEST_P(SecuredDocumentLength, DropsTheLastTwoBytesWhateverTheyAre) {
+    const ShortFileCase& c = GetParam();
+    const QString path = file(QStringLiteral("short.sec"));
+    writeRaw(path, c.content);
+    const ReadResult read = readSecuredDocument(path);
+    ASSERT_EQ(read.ok, c.ok);
+    if (c.ok) {
+        EXPECT_EQ(read.bytes, c.text);
+    } else {
+        EXPECT_EQ(read.error.kind, FileError::Kind::TooShort);
+        EXPECT_EQ(read.error.path, path);
+        EXPECT_TRUE(read.bytes.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SecuredDocumentLength,
+    ::testing::Values(ShortFileCase{QByteArray(), false, {}},
+                      ShortFileCase{QByteArray("\n"), false, {}},
+                      ShortFileCase{QByteArray("xy"), true, QByteArray()},
+                      // The stored line end is not checked: any two last bytes go.
+                      ShortFileCase{Module1::CryptText(QByteArray("abc")) + "xy", true, "abc"},
+                      ShortFileCase{Module1::CryptText(QByteArray("abc")) + "\r", true, "ab"}));
+
+TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName) {
+    const QByteArray text("Deux lignes\r\net une fin\r\n");
+    const QString first = file(QStringLiteral("one.sec"));
+    const QString second = file(QStringLiteral("other name.sec"));
+    ASSERT_TRUE(writeSecuredDocument(first, text).ok);
+    ASSERT_TRUE(writeSecuredDocument(second, text).ok);
+    const QByteArray firstBytes = readRaw(first);
+    EXPECT_EQ(firstBytes, readRaw(second));
+    ASSERT_TRUE(writeSecuredDocument(first, text).ok);
+    EXPECT_EQ(readRaw(first), firstBytes);
+    // The inner CR LF is scrambled like any other character.
+    EXPECT_FALSE(firstBytes.left(text.size()).contains("\r\n"));
+}
+
+TEST_F(DocumentFilesTest, PlainReadReturnsEveryByteUnchanged) {
+    const QByteArray content = everyByteRepeated(1) + "last line\r\n";
+    const QString path = file(QStringLiteral("plain.txt"));
+    writeRaw(path, content);
+    const ReadResult read = readPlainDocument(path);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.bytes, content);
+
+    const QString empty = file(QStringLiteral("empty.txt"));
+    writeRaw(empty, QByteArray());
+    const ReadResult emptyRead = readPlainDocument(empty);
+    ASSERT_TRUE(emptyRead.ok);
+    EXPECT_TRUE(emptyRead.bytes.isEmpty());
+}
+
+enum class Operation { ReadSecured, ReadPlain, WriteSecured };
+
+struct FailureCase {
+    const char* name;
+    Operation operation;
+    const char* path; // relative to the test directory, which holds a folder "folder"
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DocumentFileFailure : public DocumentFilesTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DocumentFileFailure, CarriesThePathAndTheSystemsReason) {
+    const FailureCase& c = GetParam();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = file(QString::fromUtf8(c.path));
+    FileError error;
+    bool ok = true;
+    switch (c.operation) {
+    case Operation::ReadSecured: {
+        const ReadResult r = readSecuredDocument(path);
+        ok = r.ok;
+        error = r.error;
+        EXPECT_TRUE(r.bytes.isEmpty());
+        break;
+    }
+    case Operation::ReadPlain: {
+        const ReadResult r = readPlainDocument(path);
+        ok = r.ok;
+        error = r.error;
+        EXPECT_TRUE(r.bytes.isEmpty());
+        break;
+    }
+    case Operation::WriteSecured: {
+        const WriteResult r = writeSecuredDocument(path, QByteArray("text"));
+        ok = r.ok;
+        error = r.error;
+        break;
+    }
+    }
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(error.kind, FileError::Kind::System);
+    EXPECT_EQ(error.path, path);
+    EXPECT_FALSE(error.reason.isEmpty());
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("folder"))).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DocumentFileFailure,
+    ::testing::Values(FailureCase{"ReadMissingSecured", Operation::ReadSecured, "missing.sec"},
+                      FailureCase{"ReadMissingPlain", Operation::ReadPlain, "missing.txt"},
+                      FailureCase{"ReadDirectorySecured", Operation::ReadSecured, "folder"},
+                      FailureCase{"ReadDirectoryPlain", Operation::ReadPlain, "folder"},
+                      FailureCase{"WriteOverDirectory", Operation::WriteSecured, "folder"},
+                      FailureCase{"WriteIntoMissingDirectory", Operation::WriteSecured,
+                                  "nowhere/doc.sec"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkCase {
+    const char* name;
+    bool relativeTarget;
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SymbolicLinkTarget : public DocumentFilesTest,
+                           public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SymbolicLinkTarget, WritesTheTargetAndKeepsTheLink) {
+    const LinkCase& c = GetParam();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = file(QStringLiteral("real/target.sec"));
+    const QString link = file(QStringLiteral("link.sec"));
+    if (c.targetExists)
+        writeRaw(target, QByteArray("old contents\r\n"));
+    ASSERT_TRUE(QFile::link(c.relativeTarget ? QStringLiteral("real/target.sec") : target, link));
+
+    const WriteResult written = writeSecuredDocument(link, QByteArray("new text"));
+    ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readRaw(target), Module1::CryptText(QByteArray("new text")) + "\r\n");
+    const ReadResult read = readSecuredDocument(link);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.bytes, QByteArray("new text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SymbolicLinkTarget,
+                         ::testing::Values(LinkCase{"Absolute", false, true},
+                                           LinkCase{"Relative", true, true},
+                                           LinkCase{"Dangling", false, false},
+                                           LinkCase{"DanglingRelative", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0664)}) {
+        const QString path = file(QStringLiteral("mode.sec"));
+        writeRaw(path, QByteArray("old\r\n"));
+        setMode(path, mode);
+        ASSERT_TRUE(writeSecuredDocument(path, QByteArray("new")).ok);
+        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        QFile::remove(path);
+    }
+}
+
+// Runs the save in a child process, as user "nobody" when we are root, so that
+// file modes are honoured.
+struct HelperRun {
+    int exitCode = -1;
+    QString output;
+};
+
+HelperRun saveInChild(const QString& path, const QByteArray& text,
+                      const QStringList& helperOptions = {}) {
+    QProcess process;
+    QStringList arguments = helperOptions;
+    arguments << path;
+    if (runningAsRoot()) {
+        arguments.prepend(QStringLiteral(SECURED_WRITE_HELPER));
+        arguments.prepend(QStringLiteral("--clear-groups"));
+        arguments.prepend(QStringLiteral("--regid=65534"));
+        arguments.prepend(QStringLiteral("--reuid=65534"));
+        process.start(QStringLiteral("setpriv"), arguments);
+    } else {
+        process.start(QStringLiteral(SECURED_WRITE_HELPER), arguments);
+    }
+    HelperRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(text);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+struct PermissionCase {
+    const char* name;
+    mode_t directoryMode;
+    mode_t fileMode;
+    bool saves;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnprivilegedSave : public DocumentFilesTest,
+                         public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole) {
+    const PermissionCase& c = GetParam();
+    // The unprivileged user must be able to reach the document's folder.
+    setMode(m_dir.path(), 0755);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("docs")));
+    const QString folder = file(QStringLiteral("docs"));
+    const QString path = file(QStringLiteral("docs/doc.sec"));
+    const QByteArray previous = Module1::CryptText(QByteArray("previous text")) + "\r\n";
+    writeRaw(path, previous);
+    setMode(path, c.fileMode);
+    setMode(folder, c.directoryMode);
+
+    const HelperRun run = saveInChild(path, QByteArray("replacement"));
+    setMode(folder, 0755);
+    if (c.saves) {
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
+        EXPECT_EQ(readRaw(path), Module1::CryptText(QByteArray("replacement")) + "\r\n");
+    } else {
+        ASSERT_EQ(run.exitCode, 1) << "the save must fail and say why";
+        EXPECT_FALSE(run.output.isEmpty());
+        EXPECT_EQ(readRaw(path), previous);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.sec"})
+        << "no temporary file may be left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, UnprivilegedSave,
+    ::testing::Values(PermissionCase{"WritableEverywhere", 0777, 0666, true},
+                      // Only a direct write can save here: no new file can be made.
+                      PermissionCase{"WritableFileInReadOnlyFolder", 0555, 0666, true},
+                      PermissionCase{"ReadOnlyFile", 0777, 0444, false},
+                      PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0555, 0444, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole) {
+    // A file-size limit smaller than the new document makes the write fail after
+    // part of it is on disk, as a full disk would.
+    const QString path = file(QStringLiteral("big.sec"));
+    const QByteArray previous = Module1::CryptText(everyByteRepeated(4)) + "\r\n";
+    writeRaw(path, previous);
+    setMode(path, 0666);
+    setMode(m_dir.path(), 0777);
+
+    const QByteArray large = everyByteRepeated(4096); // 1 MiB
+    const HelperRun run =
+        saveInChild(path, large, {QStringLiteral("--max-file-size"), QStringLiteral("65536")});
+    ASSERT_EQ(run.exitCode, 1) << "the save must fail and say why";
+    EXPECT_FALSE(run.output.isEmpty());
+    EXPECT_EQ(readRaw(path), previous);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.sec"});
+
+    // Without the limit the same save goes through.
+    const HelperRun unlimited = saveInChild(path, large);
+    ASSERT_EQ(unlimited.exitCode, 0) << qPrintable(unlimited.output);
+    EXPECT_EQ(readSecuredDocument(path).bytes, large);
+}
+
+} // namespace
