@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CommonDialog.h"
+#include "DocumentCommands.h"
+#include "DocumentState.h"
+#include "DocumentWindow.h"
+#include "PasswordStore.h"
+#include "QtUserDialogs.h"
+#include "SavePanelCommands.h"
+
+#include <QMainWindow>
+
+class DirectoryList;
+class DriveList;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+// The main form: the editor, the Fichier menu and the save panel below the
+// editor, which comes into sight when the window is made taller. It owns the
+// document state and hands every menu and button event to a command.
+class Clorvane : public QMainWindow, public DocumentWindow {
+    Q_OBJECT
+public:
+    // The layout the form was drawn with, in twips.
+    static constexpr int DesignedClientWidth = 10005;
+    static constexpr int DesignedClientHeight = 4680;
+
+    explicit Clorvane(const QString& storePath = PasswordStore::defaultFilePath(),
+                      QWidget* parent = nullptr);
+
+    QString title() const override;
+    void setTitle(const QString& title) override;
+    QString editorText() const override;
+    void setEditorText(QString text) override;
+    void enableSave() override;
+    OpenFileDialog& Comm() override { return m_comm; }
+    QString directoryPath() const override;
+    QString nameText() const override;
+    void setOuterHeight(int twips) override;
+    void setBusy(bool busy) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void wireEvents();
+
+    DocumentState m_state;
+    PasswordStore m_store;
+    QtUserDialogs m_dialogs;
+    CommonDialog m_comm;
+    DocumentCommands m_documentCommands;
+    SavePanelCommands m_savePanelCommands;
+
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
+    DriveList* Drive1 = nullptr;
+    DirectoryList* Dir1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label2 = nullptr;
+
+    QMenu* mnufichier = nullptr;
+    QAction* mnucharg = nullptr;
+    QAction* mnuouvrir = nullptr;
+    QAction* mnuenr = nullptr;
+    QAction* mnuenreg = nullptr;
+    QAction* mnuquitter = nullptr;
+    QAction* mnuabout = nullptr;
+};

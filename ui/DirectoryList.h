@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTreeWidget>
+
+// A directory list in the classic style: the chain of ancestors of the current
+// path from the root down, each indented below its parent, then the current
+// path's subdirectories. Double-click or Enter opens the one under the cursor.
+class DirectoryList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit DirectoryList(QWidget* parent = nullptr);
+
+    QString currentPath() const { return m_path; }
+
+    // Shows `path` and returns true, or leaves the list as it was and returns
+    // false when the directory cannot be listed (missing, or no read or search
+    // permission), so that it never passes for an empty one.
+    bool setPath(const QString& path);
+
+    // The directory an item names.
+    static QString pathOf(const QTreeWidgetItem* item);
+
+    // Every item, from the root down, as the list shows them.
+    QList<QTreeWidgetItem*> items() const;
+
+signals:
+    void pathChanged(const QString& path);
+    // The user opened a directory that cannot be listed; the list did not move.
+    void unreadable(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openItem(QTreeWidgetItem* item);
+    QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QString& path,
+                             bool open);
+
+    QString m_path;
+};
