@@ -1,5 +1,178 @@
 #include "frmAbout.h"
 
-namespace frmAbout {
-void showModal(QWidget*) {}
+#include "AboutTexts.h"
+#include "DesktopSystemRegistry.h"
+#include "FontSubstitutions.h"
+#include "QtUserDialogs.h"
+#include "StartSysInfo.h"
+#include "UiTexts.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVersionNumber>
+
+namespace {
+
+// The box was laid out in twips, fifteen to a pixel at 96 dots per inch.
+constexpr int twips(int length) {
+    return (length + 7) / 15;
+}
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+QFont designedFont(const QString& family, qreal points, bool bold, bool italic, bool underline) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setWordWrap(true);
+    // No background of its own, so the black of the box shows through.
+    label->setAutoFillBackground(false);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QString versionText() {
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(CLORVANE_VERSION));
+    return AboutTexts::VersionPrefix + QStringLiteral("%1.%2.%3")
+                                           .arg(version.majorVersion())
+                                           .arg(version.minorVersion())
+                                           .arg(version.microVersion());
+}
+
+} // namespace
+
+void frmAbout::showModal(QWidget* parent) {
+    frmAbout box(parent);
+    box.exec();
+}
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent)
+    , m_ownRegistry(std::make_unique<DesktopSystemRegistry>())
+    , m_ownDialogs(std::make_unique<QtUserDialogs>(this))
+    , m_registry(m_ownRegistry.get())
+    , m_dialogs(m_ownDialogs.get()) {
+    buildWindow();
+    buildControls();
+    wireEvents();
+    load();
+}
+
+frmAbout::frmAbout(SystemRegistry& registry, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent)
+    , m_registry(&registry)
+    , m_dialogs(&dialogs) {
+    buildWindow();
+    buildControls();
+    wireEvents();
+    load();
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::buildWindow() {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("À propos "));
+    setFixedSize(twips(5730), twips(3555));
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // Placed before it is shown, so Qt keeps this place instead of centring the
+    // box on its parent.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmAbout::buildControls() {
+    FontSubstitutions::install();
+
+    lblTitle = makeLabel(this, "lblTitle", twipsRect(1050, 240, 3885, 480), QColor(255, 0, 0),
+                         Qt::AlignHCenter);
+    lblTitle->setFont(designedFont(QStringLiteral("Monotype Corsiva"), 15.75, true, true, false));
+    lblTitle->setText(AboutTexts::Title);
+
+    lblVersion = makeLabel(this, "lblVersion", twipsRect(1050, 720, 3885, 225), QColor(0, 0, 255),
+                           Qt::AlignLeft);
+
+    lblDescription = makeLabel(this, "lblDescription", twipsRect(1050, 1005, 3885, 1410),
+                               QColor(255, 255, 255), Qt::AlignLeft);
+    lblDescription->setFont(
+        designedFont(QStringLiteral("MS Sans Serif"), 9.75, false, false, true));
+    lblDescription->setText(AboutTexts::Description);
+
+    lblDisclaimer = makeLabel(this, "lblDisclaimer", twipsRect(15, 2625, 4080, 825),
+                              QColor(0, 0, 192), Qt::AlignHCenter);
+    lblDisclaimer->setFont(
+        designedFont(QStringLiteral("Comic Sans MS"), 14.25, true, false, false));
+
+    cmdOK = makeButton(this, "cmdOK", AboutTexts::OkButton, twipsRect(4245, 2625, 1260, 345));
+    cmdOK->setDefault(true);
+    cmdOK->setFocus();
+    cmdSysInfo =
+        makeButton(this, "cmdSysInfo", AboutTexts::SysInfoButton, twipsRect(4260, 3075, 1245, 345));
+}
+
+void frmAbout::wireEvents() {
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSysInfo, &QPushButton::clicked, this,
+            [this] { StartSysInfo(*m_registry, *m_dialogs); });
+}
+
+void frmAbout::load() {
+    setWindowTitle(AboutTexts::CaptionPrefix + UiTexts::ApplicationTitle);
+    lblVersion->setText(versionText());
+    lblDisclaimer->setText(AboutTexts::Disclaimer);
+}
+
+void frmAbout::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // An etched rule between the description and the credit: a grey line with
+    // a white one just below it.
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(twips(105), twips(2460)), QPoint(twips(5654), twips(2460) + 1)),
+                     Qt::white);
+    painter.fillRect(QRect(QPoint(twips(90), twips(2445)), QPoint(twips(5654), twips(2445))),
+                     QColor(128, 128, 128));
+}
+
+void frmAbout::keyPressEvent(QKeyEvent* event) {
+    // OK is also the cancel button: Escape presses it rather than rejecting.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -1,0 +1,31 @@
+#include "StartSysInfo.h"
+
+#include "AboutTexts.h"
+#include "GetKeyValue.h"
+#include "SysInfoRegistryKeys.h"
+#include "UserDialogs.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+void StartSysInfo(SystemRegistry& registry, UserDialogs& dialogs) {
+    using Root = SystemRegistry::Root;
+
+    QString SysInfoPath;
+    bool found = GetKeyValue(registry, Root::LocalMachine, SysInfoRegistryKeys::ToolKey,
+                             SysInfoRegistryKeys::ToolValue, SysInfoPath);
+    if (!found && GetKeyValue(registry, Root::LocalMachine, SysInfoRegistryKeys::FolderKey,
+                              SysInfoRegistryKeys::FolderValue, SysInfoPath)) {
+        const QString executable = SysInfoPath + SysInfoRegistryKeys::ExecutableName;
+        if (QFileInfo::exists(executable)) {
+            SysInfoPath = executable;
+            found = true;
+        }
+    }
+
+    // The path is the program itself, never split into arguments, so a folder
+    // with spaces in its name starts the right file.
+    if (!found || !QProcess::startDetached(SysInfoPath, {}))
+        dialogs.messageBox(AboutTexts::SysInfoUnavailable, UserDialogs::Buttons::Ok,
+                           UserDialogs::Icon::None);
+}
