@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build dir and checks its control data,
+# its contents and lintian's verdict. The package is left in <output dir> for
+# the test that installs it.
+# Usage: check_package.sh <build dir> <output dir> <version> <application id>
+set -euo pipefail
+build=$1
+out=$2
+version=$3
+app_id=$4
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || {
+    cat "$out/cpack.log" >&2
+    fail "cpack could not build the package"
+}
+deb=$out/clorvane_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $deb after cpack"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = clorvane ] || fail "package name is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "package version is $(field Version)"
+[ "$(field Section)" = editors ] || fail "package section is $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "package has no maintainer"
+dpkg-deb -I "$deb" | grep -q "is not encryption" || fail "description does not warn"
+
+# Run-time data Qt and the window load by name, and libraries dpkg-shlibdeps
+# must have found in the binary.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for dep in qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-comic-neue \
+    fonts-urw-base35 fonts-liberation libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
+    grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/clorvane ./usr/share/applications/$app_id.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml \
+    ./usr/share/man/man1/clorvane.1.gz ./usr/share/doc/clorvane/copyright \
+    ./usr/share/doc/clorvane/changelog.gz; do
+    grep -qx "$path" <<<"$contents" || fail "package lacks $path"
+done
+stray=$(grep -v -e '/$' -e '^./usr/bin/clorvane$' -e '^./usr/share/' <<<"$contents" || true)
+[ -z "$stray" ] || fail "package holds files outside /usr/bin and /usr/share: $stray"
+
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+file "$unpacked/usr/bin/clorvane" | grep -q ", stripped" || fail "the packaged binary is not stripped"
+
+lintian_log=$out/lintian.log
+lintian --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || true
+cat "$lintian_log"
+if grep -q '^E:' "$lintian_log"; then
+    fail "lintian reports errors"
+fi
+echo "$deb is complete"
