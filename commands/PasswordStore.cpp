@@ -3,12 +3,18 @@
 #include "SecretText.h"
 
 #include <array>
+#include <cstdio>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVariant>
 #include <sodium.h>
 
@@ -61,21 +67,67 @@ QString makeVerifier(const QString& password) {
     return QString::fromLatin1(out.data());
 }
 
-// Owner-only access for the store's folder and file before anything sensitive is
-// written: the settings writer replaces the file with one that keeps the old
-// file's mode, and a new file would otherwise be world-readable.
-bool prepareOwnerOnlyFile(const QString& filePath) {
-    const QString dir = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(dir))
+constexpr int LockTimeoutMs = 10000;
+
+// A store reached through a symbolic link is replaced at the link's target, so
+// the link stays.
+QString resolvedStorePath(const QString& filePath) {
+    const QFileInfo info(filePath);
+    if (info.isSymLink() && info.exists())
+        return info.canonicalFilePath();
+    return filePath;
+}
+
+bool copyStoreInto(const QString& storePath, QFile& copy) {
+    QFile store(storePath);
+    if (!store.exists())
+        return true;
+    if (!store.open(QIODevice::ReadOnly))
         return false;
-    QFile::setPermissions(dir, OwnerOnlyDir);
-    QFile file(filePath);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnlyFile))
-            return file.exists();
-        file.close();
+    const QByteArray bytes = store.readAll();
+    return store.error() == QFileDevice::NoError && copy.write(bytes) == bytes.size() &&
+           copy.flush();
+}
+
+// The settings reader keeps every file it parsed in a process-wide cache and
+// skips parsing again while the file's size and time are unchanged, so only the
+// first reader of a broken file is told it is broken. Remembering that moment
+// per file keeps telling every later reader, and so keeps writers off it.
+class ParseStatusMemory {
+public:
+    QSettings::Status statusOf(QSettings& settings, const QString& filePath) {
+        // Parses every section now; some are otherwise parsed only when read.
+        settings.allKeys();
+        const QFileInfo info(filePath);
+        const Stamp now{info.size(), info.lastModified().toMSecsSinceEpoch()};
+        const QString key = info.absoluteFilePath();
+        QMutexLocker lock(&m_mutex);
+        if (settings.status() == QSettings::FormatError) {
+            m_broken.insert(key, now);
+            return QSettings::FormatError;
+        }
+        const auto known = m_broken.constFind(key);
+        if (known != m_broken.constEnd()) {
+            if (*known == now)
+                return QSettings::FormatError;
+            m_broken.erase(known);
+        }
+        return settings.status();
     }
-    return QFile::setPermissions(filePath, OwnerOnlyFile) || QFileInfo(filePath).isWritable();
+
+private:
+    struct Stamp {
+        qint64 size;
+        qint64 modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    QMutex m_mutex;
+    QHash<QString, Stamp> m_broken;
+};
+
+QSettings::Status parsedStatus(QSettings& settings, const QString& filePath) {
+    static ParseStatusMemory memory;
+    return memory.statusOf(settings, filePath);
 }
 
 } // namespace
@@ -97,7 +149,7 @@ QString PasswordStore::defaultFilePath() {
 PasswordStore::Value PasswordStore::read(const QString& documentPath) const {
     Value result;
     QSettings settings(m_filePath, QSettings::IniFormat);
-    result.error = storeError(settings.status(), m_filePath);
+    result.error = storeError(parsedStatus(settings, m_filePath), m_filePath);
     if (result.error.kind != Error::Kind::None)
         return result;
     result.ok = true;
@@ -128,41 +180,56 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
     if (documentPath.isEmpty() || !sodiumReady())
         return result;
 
-    {
-        // Checked before anything is created or changed: a file that does not
-        // parse would be replaced wholesale, losing every other document's entry.
-        QSettings existing(m_filePath, QSettings::IniFormat);
-        result.error = storeError(existing.status(), m_filePath);
-        if (result.error.kind != Error::Kind::None)
-            return result;
-    }
-
     QString verifier;
     if (!password.isEmpty()) {
         verifier = makeVerifier(password);
-        if (verifier.isEmpty()) {
-            result.error.kind = Error::Kind::Access;
+        if (verifier.isEmpty())
             return result;
-        }
     }
 
-    if (!prepareOwnerOnlyFile(m_filePath)) {
+    // The entry is written into a private copy of the store that then replaces
+    // it in one rename. Written in place, a failed write would stay queued in
+    // the settings cache of this process, served to later reads as if it were
+    // on disk and flushed by whichever write came next; and a copy under a new
+    // name is always parsed afresh, so a broken store is always seen.
+    const QString target = resolvedStorePath(m_filePath);
+    const QString dir = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(dir))
+        return result;
+    QFile::setPermissions(dir, QFileInfo(dir).permissions() & OwnerOnlyDir);
+    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
+        return result;
+
+    QLockFile lock(target + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockTimeoutMs))
+        return result;
+
+    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    if (!copy.open() || !copyStoreInto(target, copy))
+        return result;
+    copy.close();
+    {
+        QSettings settings(copy.fileName(), QSettings::IniFormat);
+        settings.allKeys();
+        result.error = storeError(settings.status(), m_filePath);
+        if (result.error.kind != Error::Kind::None)
+            return result;
+        settings.beginGroup(Group);
+        settings.setValue(encodeKey(documentPath), verifier);
+        settings.endGroup();
+        settings.sync();
+        result.error = storeError(settings.status(), m_filePath);
+        if (result.error.kind != Error::Kind::None)
+            return result;
+    }
+    QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
+    if (::rename(QFile::encodeName(copy.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0) {
         result.error.kind = Error::Kind::Access;
         return result;
     }
-
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    result.error = storeError(settings.status(), m_filePath);
-    if (result.error.kind != Error::Kind::None)
-        return result;
-    settings.beginGroup(Group);
-    settings.setValue(encodeKey(documentPath), verifier);
-    settings.endGroup();
-    // The settings cache answers reads in this process even when the file was
-    // never written; only the status after sync tells.
-    settings.sync();
-    result.error = storeError(settings.status(), m_filePath);
-    result.ok = result.error.kind == Error::Kind::None;
+    copy.setAutoRemove(false);
+    result.ok = true;
     return result;
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DocumentCommands.h"
+#include "DocumentFiles.h"
+#include "DocumentState.h"
+#include "FakeDocumentWindow.h"
+#include "Module1.h"
+#include "PasswordStore.h"
+#include "SavePanelCommands.h"
+#include "ScriptedDialogs.h"
+#include "TempConfig.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+// The commands wired to a scripted user, a fake window and a store in a
+// temporary directory, with helpers for real files beside it.
+class CommandsFixture : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.finished()) << "the script expected more dialogs";
+        EXPECT_EQ(window.busyDepth, 0) << "the wait cursor was left on";
+    }
+
+    QString path(const QString& name) const { return temp.file(name); }
+
+    static void writeBytes(const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    static QByteArray readBytes(const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+    // The exact bytes a secured document of `documentText` holds on disk.
+    static QByteArray securedBytes(const QByteArray& documentText) {
+        return Module1::CryptText(documentText) + QByteArray("\r\n");
+    }
+    void writeSecured(const QString& file, const QByteArray& documentText) {
+        writeBytes(file, securedBytes(documentText));
+    }
+    void protect(const QString& file, const QString& password) {
+        ASSERT_TRUE(store.write(file, password).ok);
+    }
+
+    TempConfig temp;
+    FakeDocumentWindow window;
+    ScriptedDialogs dialogs;
+    PasswordStore store{temp.storePath()};
+    DocumentState state;
+    DocumentCommands commands{state, window, dialogs, store};
+    SavePanelCommands panel{state, window, dialogs, store};
+};

@@ -1,0 +1,245 @@
+#include "PasswordStore.h"
+
+#include "TempConfig.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <sodium.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class PasswordStoreTest : public ::testing::Test {
+protected:
+    TempConfig temp;
+    PasswordStore store{temp.storePath()};
+};
+
+TEST_F(PasswordStoreTest, RecordsAVerifierThatOpensOnlyWithTheExactPassword) {
+    ASSERT_TRUE(store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("Été 2026!")).ok);
+    const PasswordStore::Value value = store.read(QStringLiteral("/docs/a.sec"));
+    ASSERT_TRUE(value.ok);
+    EXPECT_TRUE(value.verifier.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_FALSE(value.verifier.contains(QStringLiteral("Été")));
+    EXPECT_FALSE(readFile(temp.storePath()).contains("2026!"));
+
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("Été 2026!"), value.verifier));
+    for (const char* wrong : {"été 2026!", "Été 2026", "Été 2026! ", ""})
+        EXPECT_FALSE(PasswordStore::verify(QString::fromUtf8(wrong), value.verifier)) << wrong;
+}
+
+TEST_F(PasswordStoreTest, EmptyPasswordRecordsTheEmptyValueAndReplacesAnEarlierOne) {
+    const QString doc = QStringLiteral("/docs/a.sec");
+    ASSERT_TRUE(store.write(doc, QStringLiteral("secret")).ok);
+    ASSERT_TRUE(store.write(doc, QString()).ok);
+    const PasswordStore::Value value = store.read(doc);
+    ASSERT_TRUE(value.ok);
+    EXPECT_TRUE(value.verifier.isEmpty());
+    EXPECT_FALSE(PasswordStore::verify(QString(), value.verifier));
+}
+
+TEST_F(PasswordStoreTest, MissingStoreOrEntryReadsAsNoPassword) {
+    const PasswordStore::Value value = store.read(QStringLiteral("/nowhere.sec"));
+    EXPECT_TRUE(value.ok);
+    EXPECT_TRUE(value.verifier.isEmpty());
+    EXPECT_FALSE(QFile::exists(temp.storePath())) << "reading must not create the store";
+}
+
+// Paths that a settings file would fold into one key if they were used raw.
+TEST_F(PasswordStoreTest, EveryDistinctPathStringHasItsOwnEntry) {
+    const QStringList paths = {
+        QStringLiteral("/home/u/x.sec"),
+        QStringLiteral("/home//u/x.sec"),
+        QStringLiteral("home/u/x.sec"),
+        QStringLiteral("/home/u/x.sec/"),
+        QStringLiteral("/"),
+        QStringLiteral("//"),
+        QStringLiteral("/home/u/X.sec"),
+        QStringLiteral("\\home\\u\\x.sec"),
+        QStringLiteral("/home/u/x%2F.sec"),
+        QStringLiteral("/home/u/x=y;z,w.sec"),
+        QStringLiteral("/tmp/é ü €.sec"),
+        QStringLiteral("General"),
+        QStringLiteral("/tmp/[Clorvane].sec"),
+        QStringLiteral("/tmp/\"q\" #h.sec"),
+    };
+    for (int i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(store.write(paths[i], QStringLiteral("pw%1").arg(i)).ok) << i;
+
+    PasswordStore reopened(temp.storePath());
+    for (int i = 0; i < paths.size(); ++i) {
+        const PasswordStore::Value value = reopened.read(paths[i]);
+        ASSERT_TRUE(value.ok);
+        const int other = (i + 1) % paths.size();
+        EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw%1").arg(i), value.verifier))
+            << paths[i].toStdString();
+        EXPECT_FALSE(PasswordStore::verify(QStringLiteral("pw%1").arg(other), value.verifier))
+            << paths[i].toStdString() << " opened with the password of "
+            << paths[other].toStdString();
+    }
+}
+
+TEST(PasswordStoreKeys, EncodingIsReversibleAndHasNoSeparators) {
+    QString everyCodeUnit;
+    for (char16_t c = 1; c < 0x300; ++c)
+        everyCodeUnit += QChar(c);
+    for (const QString& path :
+         {QStringLiteral("/a/b.sec"), QStringLiteral("C:\\x\\y.sec"), QStringLiteral("%41%"),
+          QStringLiteral("日本/文書.sec"), everyCodeUnit, QString()}) {
+        const QString key = PasswordStore::encodeKey(path);
+        EXPECT_FALSE(key.contains(QLatin1Char('/')));
+        EXPECT_FALSE(key.contains(QLatin1Char('\\')));
+        EXPECT_EQ(PasswordStore::decodeKey(key), path);
+    }
+}
+
+TEST_F(PasswordStoreTest, StoreAndItsFolderAreOwnerOnlyAlsoWhenTheFileWasWider) {
+    ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
+    const auto ownerRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto ownerRwx = ownerRw | QFileDevice::ExeOwner;
+    const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(temp.storePath()).permissions() & mask, ownerRw);
+    EXPECT_EQ(QFileInfo(QFileInfo(temp.storePath()).absolutePath()).permissions() & mask, ownerRwx);
+
+    ASSERT_TRUE(QFile::setPermissions(temp.storePath(),
+                                      ownerRw | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(store.write(QStringLiteral("/b.sec"), QStringLiteral("pw")).ok);
+    EXPECT_EQ(QFileInfo(temp.storePath()).permissions() & mask, ownerRw);
+}
+
+TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver) {
+    const QByteArray garbage("[Clorvane\n\x01\x02 not = a [ settings file\n");
+    writeFile(temp.storePath(), garbage);
+
+    // Asked twice: the settings reader only reports a broken file the first time
+    // it parses it in a process.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
+        EXPECT_FALSE(value.ok);
+        EXPECT_EQ(value.error.kind, PasswordStore::Error::Kind::Unparseable);
+    }
+
+    const PasswordStore::WriteResult written =
+        store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Unparseable);
+    EXPECT_EQ(written.error.path, temp.storePath());
+    EXPECT_EQ(readFile(temp.storePath()), garbage);
+}
+
+TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies) {
+    ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
+    QByteArray ini = readFile(temp.storePath());
+    ASSERT_TRUE(ini.contains("=\"$argon2id$")) << ini.toStdString();
+    ini.replace("=\"$argon2id$", "=$argon2id$");
+    ini.replace("\"\n", "\n");
+    writeFile(temp.storePath(), ini);
+
+    const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
+    ASSERT_TRUE(value.ok);
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), value.verifier));
+}
+
+// Values a person could leave in the file: none may read as "no password", and
+// none may open the document.
+TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing) {
+    const QString key = PasswordStore::encodeKey(QStringLiteral("/a.sec"));
+    for (const char* raw : {"hello", "@Rect(1 2 3 4)", "@ByteArray(xyz)", "\"$argon2id$v=19$m=1\"",
+                            "$argon2i$v=19$m=4096,t=3,p=1$c2FsdA$aGFzaA", "@Invalid()"}) {
+        QByteArray ini("[Clorvane]\n");
+        ini += key.toLatin1().replace("%", "%25") + "=" + raw + "\n";
+        writeFile(temp.storePath(), ini);
+        const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
+        ASSERT_TRUE(value.ok) << raw;
+        EXPECT_FALSE(value.verifier.isEmpty()) << raw;
+        for (const char* guess : {"", "hello", "xyz", "pw"})
+            EXPECT_FALSE(PasswordStore::verify(QString::fromLatin1(guess), value.verifier)) << raw;
+    }
+}
+
+// A verifier made with other costs than the store's own is refused unopened, so
+// a crafted entry cannot make a prompt hang or exhaust memory.
+TEST(PasswordStoreVerify, RejectsVerifiersWithForeignCosts) {
+    ASSERT_GE(sodium_init(), 0);
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    ASSERT_EQ(crypto_pwhash_str(out.data(), "pw", 2, crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    EXPECT_FALSE(PasswordStore::verify(QStringLiteral("pw"), QString::fromLatin1(out.data())));
+}
+
+TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable) {
+    const QString expected = QFileInfo(QCoreApplication::arguments().first()).completeBaseName() +
+                             QStringLiteral(".ini");
+    EXPECT_TRUE(PasswordStore::defaultFilePath().endsWith(QStringLiteral("/Clorvane/") + expected))
+        << PasswordStore::defaultFilePath().toStdString();
+}
+
+// Root ignores file modes, so the write is tried again as an unprivileged user
+// in a child process: this same test program, filtered to the child test below.
+const char* const ReadOnlyStoreEnv = "CLORVANE_READONLY_STORE";
+
+TEST(PasswordStoreReadOnlyChild, WriteIsReportedAsFailed) {
+    const QString path = qEnvironmentVariable(ReadOnlyStoreEnv);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of ReadOnlyStoreFileIsReportedAndKept";
+    PasswordStore store(path);
+    const PasswordStore::WriteResult written =
+        store.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
+    EXPECT_TRUE(store.read(QStringLiteral("/a.sec")).ok);
+}
+
+TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to run the check as an unprivileged user";
+    ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
+    const QString dir = QFileInfo(temp.storePath()).absolutePath();
+    ASSERT_TRUE(
+        QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(dir).absolutePath(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(temp.storePath().toLocal8Bit().constData(), 65534, 65534), 0);
+    ASSERT_TRUE(QFile::setPermissions(temp.storePath(), QFileDevice::ReadOwner));
+    const QByteArray before = readFile(temp.storePath());
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ReadOnlyStoreEnv), temp.storePath());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=PasswordStoreReadOnlyChild.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(readFile(temp.storePath()), before);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "CommandsFixture.h"
+#include "CommandTexts.h"
+
+#include <QDir>
+
+namespace {
+
+using Answer = UserDialogs::Answer;
+namespace Texts = CommandTexts;
+
+struct TargetCase {
+    const char* directory;
+    const char* name;
+    const char* expected;
+};
+
+class TargetPathTest : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(TargetPathTest, JoinsWithOneSeparatorAndAddsTheExtension) {
+    const TargetCase& c = GetParam();
+    EXPECT_EQ(
+        SavePanelCommands::targetPath(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)),
+        QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetPathTest,
+                         ::testing::Values(TargetCase{"/home/u", "lettre", "/home/u/lettre.sec"},
+                                           TargetCase{"/", "lettre", "/lettre.sec"},
+                                           TargetCase{"/home/u/", "x.sec", "/home/u/x.sec"},
+                                           TargetCase{"/home/u", "x.SEC", "/home/u/x.SEC.sec"},
+                                           TargetCase{"/home/u", "x.sec.txt",
+                                                      "/home/u/x.sec.txt.sec"},
+                                           TargetCase{"/home/u", "", "/home/u/.sec"},
+                                           TargetCase{"/home/u", "Entrer içi le nom du fichier",
+                                                      "/home/u/Entrer içi le nom du fichier.sec"}));
+
+class SavePanelTest : public CommandsFixture {
+protected:
+    void SetUp() override {
+        window.directory = temp.path();
+        window.name = QStringLiteral("lettre");
+        window.text = QStringLiteral("Chère amie,\nà bientôt");
+        target = path(QStringLiteral("lettre.sec"));
+    }
+    static QByteArray documentBytes() { return QByteArray("Ch\xE8re amie,\r\n\xE0 bient\xF4t"); }
+
+    // Loads a document protected by `password`, so that PassWord is set.
+    void loadProtected(const QString& file, const QString& password) {
+        writeSecured(file, "loaded");
+        protect(file, password);
+        window.comm.choose(file);
+        dialogs.message(Texts::DocumentHasPassword).type(Texts::AskPassword, password);
+        commands.load();
+        ASSERT_TRUE(dialogs.finished());
+        window.text = QStringLiteral("Chère amie,\nà bientôt");
+    }
+
+    QString target;
+};
+
+TEST_F(SavePanelTest, CancelSavesNothingAndKeepsThePanel) {
+    dialogs.message(Texts::AskPutPassword, Answer::Cancel);
+    panel.panelSave();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(window.height, DocumentWindow::PanelShownHeight);
+    EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::YesNoCancel);
+    EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Question);
+}
+
+TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry) {
+    protect(target, QStringLiteral("earlier"));
+    window.setTitle(QStringLiteral("/other.sec"));
+    dialogs.message(Texts::AskPutPassword, Answer::No);
+
+    panel.panelSave();
+
+    EXPECT_EQ(readBytes(target), securedBytes(documentBytes()));
+    EXPECT_EQ(window.title(), QStringLiteral("/other.sec"));
+    EXPECT_TRUE(state.DocPath.isEmpty());
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("earlier"), store.read(target).verifier));
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+    EXPECT_GE(dialogs.pumps, 1);
+}
+
+TEST_F(SavePanelTest, NewPasswordIsAskedTwiceAndRecordedUnderTheTarget) {
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .type(Texts::AskNewPassword, QStringLiteral("un"))
+        .type(Texts::ConfirmNewPassword, QStringLiteral("uN"))
+        .message(Texts::PasswordsDiffer)
+        .type(Texts::AskNewPassword, QStringLiteral("deux"))
+        .type(Texts::ConfirmNewPassword, QStringLiteral("deux"));
+
+    panel.panelSave();
+
+    EXPECT_EQ(readBytes(target), securedBytes(documentBytes()));
+    EXPECT_EQ(window.title(), target);
+    EXPECT_EQ(state.DocPath, target);
+    EXPECT_TRUE(state.NewPass.isEmpty()) << "the typed password must not linger";
+    const QString verifier = store.read(target).verifier;
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("deux"), verifier));
+    EXPECT_FALSE(PasswordStore::verify(QStringLiteral("un"), verifier));
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+}
+
+TEST_F(SavePanelTest, CancelAtEitherNewPasswordPromptSavesNothingAndRecordsNothing) {
+    protect(target, QStringLiteral("earlier"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes).cancelPrompt(Texts::AskNewPassword);
+    panel.panelSave();
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .type(Texts::AskNewPassword, QStringLiteral("x"))
+        .cancelPrompt(Texts::ConfirmNewPassword);
+    panel.panelSave();
+
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("earlier"), store.read(target).verifier));
+    EXPECT_EQ(window.title(), QStringLiteral("Clorvane"));
+}
+
+TEST_F(SavePanelTest, EmptyNewPasswordSavesAnUnprotectedDocument) {
+    protect(target, QStringLiteral("earlier"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .type(Texts::AskNewPassword, QString())
+        .type(Texts::ConfirmNewPassword, QString());
+    panel.panelSave();
+
+    const PasswordStore::Value entry = store.read(target);
+    ASSERT_TRUE(entry.ok);
+    EXPECT_TRUE(entry.verifier.isEmpty());
+    window.comm.choose(target);
+    commands.load(); // no prompt is scripted: any would fail the test
+    EXPECT_EQ(window.text, QStringLiteral("Chère amie,\nà bientôt"));
+}
+
+TEST_F(SavePanelTest, ChangingAPasswordNeedsTheOldOne) {
+    loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .message(Texts::AskChangePassword, Answer::Yes)
+        .type(Texts::AskOldPassword, QStringLiteral("faux"))
+        .type(Texts::AskOldPassword, QString())
+        .type(Texts::AskOldPassword, QStringLiteral("ancien"))
+        .type(Texts::AskNewPassword, QStringLiteral("neuf"))
+        .type(Texts::ConfirmNewPassword, QStringLiteral("neuf"));
+
+    panel.panelSave();
+
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("neuf"), store.read(target).verifier));
+    EXPECT_EQ(state.DocPath, target);
+}
+
+TEST_F(SavePanelTest, RefusingTheChangeOrCancellingTheOldPasswordSavesNothing) {
+    loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .message(Texts::AskChangePassword, Answer::No);
+    panel.panelSave();
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .message(Texts::AskChangePassword, Answer::Yes)
+        .type(Texts::AskOldPassword, QStringLiteral("faux"))
+        .cancelPrompt(Texts::AskOldPassword);
+    panel.panelSave();
+
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(SavePanelTest, ASecondChangeStillChecksThePasswordOfTheLastLoad) {
+    loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
+    const auto save = [&](const QString& old, const QString& fresh) {
+        dialogs.message(Texts::AskPutPassword, Answer::Yes)
+            .message(Texts::AskChangePassword, Answer::Yes)
+            .type(Texts::AskOldPassword, old)
+            .type(Texts::AskNewPassword, fresh)
+            .type(Texts::ConfirmNewPassword, fresh);
+        panel.panelSave();
+    };
+    save(QStringLiteral("ancien"), QStringLiteral("neuf"));
+    save(QStringLiteral("ancien"), QStringLiteral("encore"));
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("encore"), store.read(target).verifier));
+}
+
+TEST_F(SavePanelTest, FailedProtectedWriteKeepsTitleAndDocPathAndRecordsNothing) {
+    window.directory = path(QStringLiteral("vanished"));
+    window.setTitle(QStringLiteral("/current.sec"));
+    state.DocPath = QStringLiteral("/current.sec");
+    const QString failed = path(QStringLiteral("vanished/lettre.sec"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .type(Texts::AskNewPassword, QStringLiteral("pw"))
+        .type(Texts::ConfirmNewPassword, QStringLiteral("pw"))
+        .messageContaining(failed);
+
+    panel.panelSave();
+
+    EXPECT_EQ(window.title(), QStringLiteral("/current.sec"));
+    EXPECT_EQ(state.DocPath, QStringLiteral("/current.sec"));
+    EXPECT_TRUE(store.read(failed).verifier.isEmpty());
+    EXPECT_FALSE(QFile::exists(temp.storePath()));
+    EXPECT_TRUE(state.NewPass.isEmpty());
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+}
+
+TEST_F(SavePanelTest, FailedPlainWriteIsReported) {
+    window.directory = path(QStringLiteral("vanished"));
+    dialogs.message(Texts::AskPutPassword, Answer::No)
+        .messageContaining(path(QStringLiteral("vanished/lettre.sec")));
+    panel.panelSave();
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+}
+
+TEST_F(SavePanelTest, StoreThatCannotRecordTellsTheUserTheDocumentIsUnprotected) {
+    QDir().mkpath(QFileInfo(temp.storePath()).absolutePath());
+    writeBytes(temp.storePath(), QByteArray("[Clorvane\nnot a settings file"));
+    dialogs.message(Texts::AskPutPassword, Answer::Yes)
+        .type(Texts::AskNewPassword, QStringLiteral("pw"))
+        .type(Texts::ConfirmNewPassword, QStringLiteral("pw"))
+        .messageContaining(QStringLiteral("n'est pas protégé"));
+
+    panel.panelSave();
+
+    EXPECT_EQ(readBytes(target), securedBytes(documentBytes()));
+    EXPECT_EQ(window.title(), target);
+    EXPECT_EQ(readBytes(temp.storePath()), QByteArray("[Clorvane\nnot a settings file"));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "DocumentWindow.h"
+#include "OpenFileDialog.h"
+
+#include <deque>
+#include <optional>
+#include <QString>
+
+// The shared open dialog with the user's choices queued in advance: a path is
+// chosen, std::nullopt is a cancel.
+class FakeOpenFileDialog : public OpenFileDialog {
+public:
+    void choose(std::optional<QString> path) { m_choices.push_back(std::move(path)); }
+
+    void setDialogTitle(const QString& title) override { m_title = title; }
+    QString dialogTitle() const override { return m_title; }
+    void setFilter(const QString& filter) override { m_filter = filter; }
+    QString filter() const override { return m_filter; }
+    void setCancelError(bool cancelIsFailure) override { m_cancelError = cancelIsFailure; }
+    bool cancelError() const override { return m_cancelError; }
+    bool showOpen() override {
+        ++shows;
+        if (m_choices.empty())
+            return false;
+        std::optional<QString> choice = m_choices.front();
+        m_choices.pop_front();
+        if (!choice)
+            return false;
+        m_fileName = *choice;
+        return true;
+    }
+    QString fileName() const override { return m_fileName; }
+    void setFileName(const QString& fileName) override { m_fileName = fileName; }
+
+    int shows = 0;
+
+private:
+    std::deque<std::optional<QString>> m_choices;
+    QString m_title;
+    QString m_filter;
+    bool m_cancelError = false;
+    QString m_fileName;
+};
+
+class FakeDocumentWindow : public DocumentWindow {
+public:
+    QString title() const override { return m_title; }
+    void setTitle(const QString& title) override { m_title = title; }
+    QString editorText() const override { return text; }
+    void setEditorText(QString newText) override {
+        text = std::move(newText);
+        ++textSets;
+    }
+    void enableSave() override { saveEnabled = true; }
+    OpenFileDialog& Comm() override { return comm; }
+    QString directoryPath() const override { return directory; }
+    QString nameText() const override { return name; }
+    void setOuterHeight(int twips) override { height = twips; }
+    void setBusy(bool busy) override {
+        busyDepth += busy ? 1 : -1;
+        if (busy)
+            ++busyCount;
+    }
+
+    FakeOpenFileDialog comm;
+    QString text;
+    int textSets = 0;
+    bool saveEnabled = false;
+    QString directory;
+    QString name;
+    int height = PanelShownHeight;
+    int busyDepth = 0;
+    int busyCount = 0;
+
+private:
+    QString m_title = QString::fromLatin1(DefaultTitle);
+};
