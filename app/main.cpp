@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <QApplication>
+#include <QIcon>
 
 namespace {
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    // Both windows take this icon; the desktop file name lets the desktop match
+    // the running window with its menu entry.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.clorvane.Clorvane.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.clorvane.Clorvane"));
     FrenchTranslation::install(application);
     FontSubstitutions::install();
     Clorvane window;
