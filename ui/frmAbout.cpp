@@ -5,6 +5,7 @@
 #include "FontSubstitutions.h"
 #include "QtUserDialogs.h"
 #include "StartSysInfo.h"
+#include "Twips.h"
 #include "UiTexts.h"
 
 #include <QGuiApplication>
@@ -17,13 +18,13 @@
 
 namespace {
 
-// The box was laid out in twips, fifteen to a pixel at 96 dots per inch.
-constexpr int twips(int length) {
-    return (length + 7) / 15;
+QRect twipsRect(int left, int top, int width, int height) {
+    return {Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
+            Twips::toPixels(height)};
 }
 
-QRect twipsRect(int left, int top, int width, int height) {
-    return {twips(left), twips(top), twips(width), twips(height)};
+QPoint twipsPoint(int x, int y) {
+    return {Twips::toPixels(x), Twips::toPixels(y)};
 }
 
 QFont designedFont(const QString& family, qreal points, bool bold, bool italic, bool underline) {
@@ -102,7 +103,7 @@ void frmAbout::buildWindow() {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("À propos "));
-    setFixedSize(twips(5730), twips(3555));
+    setFixedSize(Twips::toPixels(5730), Twips::toPixels(3555));
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
@@ -162,10 +163,9 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     // An etched rule between the description and the credit: a grey line with
     // a white one just below it.
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(twips(105), twips(2460)), QPoint(twips(5654), twips(2460) + 1)),
-                     Qt::white);
-    painter.fillRect(QRect(QPoint(twips(90), twips(2445)), QPoint(twips(5654), twips(2445))),
-                     QColor(128, 128, 128));
+    const QPoint belowRow(0, 1); // the white line is two pixels thick
+    painter.fillRect(QRect(twipsPoint(105, 2460), twipsPoint(5654, 2460) + belowRow), Qt::white);
+    painter.fillRect(QRect(twipsPoint(90, 2445), twipsPoint(5654, 2445)), QColor(128, 128, 128));
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event) {
