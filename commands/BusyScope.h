@@ -7,7 +7,8 @@
 class BusyScope {
 public:
     explicit BusyScope(DocumentWindow& window)
-        : m_window(window) {
+        : m_window(window)
+    {
         m_window.setBusy(true);
     }
     ~BusyScope() { m_window.setBusy(false); }

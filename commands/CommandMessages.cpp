@@ -4,17 +4,20 @@
 
 namespace CommandMessages {
 
-QString readFailure(const FileError& error) {
+QString readFailure(const FileError& error)
+{
     if (error.kind == FileError::Kind::TooShort)
         return CommandTexts::TooShort.arg(error.path);
     return CommandTexts::CannotRead.arg(error.path, error.reason);
 }
 
-QString writeFailure(const FileError& error) {
+QString writeFailure(const FileError& error)
+{
     return CommandTexts::CannotWrite.arg(error.path, error.reason);
 }
 
-QString storeFailure(const PasswordStore::Error& error) {
+QString storeFailure(const PasswordStore::Error& error)
+{
     if (error.kind == PasswordStore::Error::Kind::Unparseable)
         return CommandTexts::StoreUnparseable.arg(error.path);
     return CommandTexts::StoreInaccessible.arg(error.path);

@@ -22,9 +22,12 @@ DocumentCommands::DocumentCommands(DocumentState& state, DocumentWindow& window,
     : m_state(state)
     , m_window(window)
     , m_dialogs(dialogs)
-    , m_store(store) {}
+    , m_store(store)
+{
+}
 
-void DocumentCommands::load() {
+void DocumentCommands::load()
+{
     // Any failure leaves the window naming no document; the editor and the
     // Save entry keep what they had.
     const auto abandon = [this](const QString& message = {}) {
@@ -81,7 +84,8 @@ void DocumentCommands::load() {
     m_window.enableSave();
 }
 
-bool DocumentCommands::askAccessPassword(const QString& verifier) {
+bool DocumentCommands::askAccessPassword(const QString& verifier)
+{
     for (;;) {
         UserDialogs::PromptResult answer =
             m_dialogs.inputPrompt(CommandTexts::AskPassword, UserDialogs::Echo::Masked);
@@ -98,7 +102,8 @@ bool DocumentCommands::askAccessPassword(const QString& verifier) {
     }
 }
 
-void DocumentCommands::open() {
+void DocumentCommands::open()
+{
     OpenFileDialog& comm = m_window.Comm();
     comm.setFilter(CommandTexts::OpenFilter);
     if (!comm.showOpen())
@@ -117,7 +122,8 @@ void DocumentCommands::open() {
     m_window.setEditorText(std::move(text));
 }
 
-void DocumentCommands::save() {
+void DocumentCommands::save()
+{
     const QString path = m_window.title();
     if (path == QLatin1String(DocumentWindow::DefaultTitle)) {
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);

@@ -31,12 +31,14 @@ constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFil
 constexpr QFileDevice::Permissions OwnerOnlyDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-bool sodiumReady() {
+bool sodiumReady()
+{
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
-PasswordStore::Error storeError(QSettings::Status status, const QString& path) {
+PasswordStore::Error storeError(QSettings::Status status, const QString& path)
+{
     PasswordStore::Error error;
     error.path = path;
     switch (status) {
@@ -55,7 +57,8 @@ PasswordStore::Error storeError(QSettings::Status status, const QString& path) {
 
 // The verifier is made here and nowhere else, so the parameters that verify()
 // accepts are exactly these.
-QString makeVerifier(const QString& password) {
+QString makeVerifier(const QString& password)
+{
     QByteArray utf8 = password.toUtf8();
     std::array<char, crypto_pwhash_STRBYTES> out{};
     const int rc = crypto_pwhash_str(
@@ -71,14 +74,16 @@ constexpr int LockTimeoutMs = 10000;
 
 // A store reached through a symbolic link is replaced at the link's target, so
 // the link stays.
-QString resolvedStorePath(const QString& filePath) {
+QString resolvedStorePath(const QString& filePath)
+{
     const QFileInfo info(filePath);
     if (info.isSymLink() && info.exists())
         return info.canonicalFilePath();
     return filePath;
 }
 
-bool copyStoreInto(const QString& storePath, QFile& copy) {
+bool copyStoreInto(const QString& storePath, QFile& copy)
+{
     QFile store(storePath);
     if (!store.exists())
         return true;
@@ -95,7 +100,8 @@ bool copyStoreInto(const QString& storePath, QFile& copy) {
 // per file keeps telling every later reader, and so keeps writers off it.
 class ParseStatusMemory {
 public:
-    QSettings::Status statusOf(QSettings& settings, const QString& filePath) {
+    QSettings::Status statusOf(QSettings& settings, const QString& filePath)
+    {
         // Parses every section now; some are otherwise parsed only when read.
         settings.allKeys();
         const QFileInfo info(filePath);
@@ -125,7 +131,8 @@ private:
     QHash<QString, Stamp> m_broken;
 };
 
-QSettings::Status parsedStatus(QSettings& settings, const QString& filePath) {
+QSettings::Status parsedStatus(QSettings& settings, const QString& filePath)
+{
     static ParseStatusMemory memory;
     return memory.statusOf(settings, filePath);
 }
@@ -133,9 +140,12 @@ QSettings::Status parsedStatus(QSettings& settings, const QString& filePath) {
 } // namespace
 
 PasswordStore::PasswordStore(QString filePath)
-    : m_filePath(std::move(filePath)) {}
+    : m_filePath(std::move(filePath))
+{
+}
 
-QString PasswordStore::defaultFilePath() {
+QString PasswordStore::defaultFilePath()
+{
     QString name = QStringLiteral("clorvane");
     if (QCoreApplication::instance()) {
         const QStringList args = QCoreApplication::arguments();
@@ -146,7 +156,8 @@ QString PasswordStore::defaultFilePath() {
     return config + QStringLiteral("/Clorvane/") + name + QStringLiteral(".ini");
 }
 
-PasswordStore::Value PasswordStore::read(const QString& documentPath) const {
+PasswordStore::Value PasswordStore::read(const QString& documentPath) const
+{
     Value result;
     QSettings settings(m_filePath, QSettings::IniFormat);
     result.error = storeError(parsedStatus(settings, m_filePath), m_filePath);
@@ -173,7 +184,8 @@ PasswordStore::Value PasswordStore::read(const QString& documentPath) const {
 }
 
 PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
-                                                const QString& password) {
+                                                const QString& password)
+{
     WriteResult result;
     result.error.path = m_filePath;
     result.error.kind = Error::Kind::Access;
@@ -233,7 +245,8 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
     return result;
 }
 
-bool PasswordStore::verify(const QString& typed, const QString& verifier) {
+bool PasswordStore::verify(const QString& typed, const QString& verifier)
+{
     if (verifier.isEmpty() || !sodiumReady())
         return false;
     const QByteArray stored = verifier.toLatin1();
@@ -255,12 +268,14 @@ bool PasswordStore::verify(const QString& typed, const QString& verifier) {
     return ok;
 }
 
-QString PasswordStore::encodeKey(const QString& documentPath) {
+QString PasswordStore::encodeKey(const QString& documentPath)
+{
     // Percent-encoding of the UTF-8 bytes leaves only letters, digits and
     // "-._~", so no key holds a group separator and every path keeps its own.
     return QString::fromLatin1(documentPath.toUtf8().toPercentEncoding());
 }
 
-QString PasswordStore::decodeKey(const QString& key) {
+QString PasswordStore::decodeKey(const QString& key)
+{
     return QString::fromUtf8(QByteArray::fromPercentEncoding(key.toLatin1()));
 }

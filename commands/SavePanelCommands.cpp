@@ -26,9 +26,12 @@ SavePanelCommands::SavePanelCommands(DocumentState& state, DocumentWindow& windo
     : m_state(state)
     , m_window(window)
     , m_dialogs(dialogs)
-    , m_store(store) {}
+    , m_store(store)
+{
+}
 
-QString SavePanelCommands::targetPath(const QString& directory, const QString& name) {
+QString SavePanelCommands::targetPath(const QString& directory, const QString& name)
+{
     QString path = directory;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
@@ -38,7 +41,8 @@ QString SavePanelCommands::targetPath(const QString& directory, const QString& n
     return path;
 }
 
-void SavePanelCommands::panelSave() {
+void SavePanelCommands::panelSave()
+{
     const Answer answer =
         m_dialogs.messageBox(CommandTexts::AskPutPassword, Buttons::YesNoCancel, Icon::Question);
     if (answer == Answer::Cancel)
@@ -51,7 +55,8 @@ void SavePanelCommands::panelSave() {
     m_window.setOuterHeight(DocumentWindow::PanelHiddenHeight);
 }
 
-bool SavePanelCommands::writeEditorText(const QString& path) {
+bool SavePanelCommands::writeEditorText(const QString& path)
+{
     WriteResult written;
     {
         BusyScope busy(m_window);
@@ -64,11 +69,13 @@ bool SavePanelCommands::writeEditorText(const QString& path) {
     return written.ok;
 }
 
-void SavePanelCommands::plainSave() {
+void SavePanelCommands::plainSave()
+{
     writeEditorText(targetPath(m_window.directoryPath(), m_window.nameText()));
 }
 
-void SavePanelCommands::passwordAssignment() {
+void SavePanelCommands::passwordAssignment()
+{
     // Whether a password must be changed depends on the document last loaded,
     // whichever file is about to be written.
     if (!m_state.PassWord.isEmpty()) {
@@ -83,7 +90,8 @@ void SavePanelCommands::passwordAssignment() {
     protectedSave();
 }
 
-bool SavePanelCommands::askOldPassword() {
+bool SavePanelCommands::askOldPassword()
+{
     for (;;) {
         UserDialogs::PromptResult old =
             m_dialogs.inputPrompt(CommandTexts::AskOldPassword, Echo::Masked);
@@ -100,7 +108,8 @@ bool SavePanelCommands::askOldPassword() {
     }
 }
 
-bool SavePanelCommands::askNewPassword() {
+bool SavePanelCommands::askNewPassword()
+{
     // Asked twice: with a single entry one slip of the finger would lock the
     // user out of the document.
     for (;;) {
@@ -125,7 +134,8 @@ bool SavePanelCommands::askNewPassword() {
     }
 }
 
-void SavePanelCommands::protectedSave() {
+void SavePanelCommands::protectedSave()
+{
     const QString target = targetPath(m_window.directoryPath(), m_window.nameText());
     // The title and the store key move to the new file only once it exists: a
     // later Save must never name a document that was not written.

@@ -4,7 +4,8 @@
 
 namespace SecretText {
 
-void wipe(QByteArray& bytes) {
+void wipe(QByteArray& bytes)
+{
     if (!bytes.isEmpty() && !bytes.isDetached())
         bytes = QByteArray();
     if (!bytes.isEmpty())
@@ -12,7 +13,8 @@ void wipe(QByteArray& bytes) {
     bytes.clear();
 }
 
-void wipe(QString& text) {
+void wipe(QString& text)
+{
     if (!text.isEmpty() && !text.isDetached())
         text = QString();
     if (!text.isEmpty())
