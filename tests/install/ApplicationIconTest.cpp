@@ -8,7 +8,8 @@ namespace {
 
 const QString iconResource = QStringLiteral(":/icons/org.clorvane.Clorvane.svg");
 
-QPoint scaled(int x, int y, int size) {
+QPoint scaled(int x, int y, int size)
+{
     // Drawing coordinates of the icon are on a 128 by 128 grid.
     return {x * size / 128, y * size / 128};
 }
@@ -17,7 +18,8 @@ class ApplicationIconSize : public ::testing::TestWithParam<int> {};
 
 // A missing resource, a missing SVG plugin or a broken drawing all give a null
 // or blank pixmap; the two colour probes also catch a drawing that lost a part.
-TEST_P(ApplicationIconSize, RendersSheetAndPadlockFromTheBuiltInResource) {
+TEST_P(ApplicationIconSize, RendersSheetAndPadlockFromTheBuiltInResource)
+{
     const int size = GetParam();
     const QIcon icon(iconResource);
     ASSERT_FALSE(icon.isNull()) << "no icon at " << iconResource.toStdString();
