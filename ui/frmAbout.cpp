@@ -18,16 +18,19 @@
 
 namespace {
 
-QRect twipsRect(int left, int top, int width, int height) {
+QRect twipsRect(int left, int top, int width, int height)
+{
     return {Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
             Twips::toPixels(height)};
 }
 
-QPoint twipsPoint(int x, int y) {
+QPoint twipsPoint(int x, int y)
+{
     return {Twips::toPixels(x), Twips::toPixels(y)};
 }
 
-QFont designedFont(const QString& family, qreal points, bool bold, bool italic, bool underline) {
+QFont designedFont(const QString& family, qreal points, bool bold, bool italic, bool underline)
+{
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -37,7 +40,8 @@ QFont designedFont(const QString& family, qreal points, bool bold, bool italic, 
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
-                  Qt::Alignment alignment) {
+                  Qt::Alignment alignment)
+{
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
@@ -52,14 +56,16 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QRect& geometry) {
+                        const QRect& geometry)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     return button;
 }
 
-QString versionText() {
+QString versionText()
+{
     const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(CLORVANE_VERSION));
     return AboutTexts::VersionPrefix + QStringLiteral("%1.%2.%3")
                                            .arg(version.majorVersion())
@@ -69,7 +75,8 @@ QString versionText() {
 
 } // namespace
 
-void frmAbout::showModal(QWidget* parent) {
+void frmAbout::showModal(QWidget* parent)
+{
     frmAbout box(parent);
     box.exec();
 }
@@ -79,7 +86,8 @@ frmAbout::frmAbout(QWidget* parent)
     , m_ownRegistry(std::make_unique<DesktopSystemRegistry>())
     , m_ownDialogs(std::make_unique<QtUserDialogs>(this))
     , m_registry(m_ownRegistry.get())
-    , m_dialogs(m_ownDialogs.get()) {
+    , m_dialogs(m_ownDialogs.get())
+{
     buildWindow();
     buildControls();
     wireEvents();
@@ -89,7 +97,8 @@ frmAbout::frmAbout(QWidget* parent)
 frmAbout::frmAbout(SystemRegistry& registry, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent)
     , m_registry(&registry)
-    , m_dialogs(&dialogs) {
+    , m_dialogs(&dialogs)
+{
     buildWindow();
     buildControls();
     wireEvents();
@@ -98,7 +107,8 @@ frmAbout::frmAbout(SystemRegistry& registry, UserDialogs& dialogs, QWidget* pare
 
 frmAbout::~frmAbout() = default;
 
-void frmAbout::buildWindow() {
+void frmAbout::buildWindow()
+{
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -109,6 +119,8 @@ void frmAbout::buildWindow() {
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
+    // The form's own font, which the buttons and the version line use.
+    setFont(designedFont(QStringLiteral("MS Sans Serif"), 8, false, false, false));
 
     // Placed before it is shown, so Qt keeps this place instead of centring the
     // box on its parent.
@@ -117,7 +129,8 @@ void frmAbout::buildWindow() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frmAbout::buildControls() {
+void frmAbout::buildControls()
+{
     FontSubstitutions::install();
 
     lblTitle = makeLabel(this, "lblTitle", twipsRect(1050, 240, 3885, 480), QColor(255, 0, 0),
@@ -146,19 +159,22 @@ void frmAbout::buildControls() {
         makeButton(this, "cmdSysInfo", AboutTexts::SysInfoButton, twipsRect(4260, 3075, 1245, 345));
 }
 
-void frmAbout::wireEvents() {
+void frmAbout::wireEvents()
+{
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo, &QPushButton::clicked, this,
             [this] { StartSysInfo(*m_registry, *m_dialogs); });
 }
 
-void frmAbout::load() {
+void frmAbout::load()
+{
     setWindowTitle(AboutTexts::CaptionPrefix + UiTexts::ApplicationTitle);
     lblVersion->setText(versionText());
     lblDisclaimer->setText(AboutTexts::Disclaimer);
 }
 
-void frmAbout::paintEvent(QPaintEvent* event) {
+void frmAbout::paintEvent(QPaintEvent* event)
+{
     QDialog::paintEvent(event);
     // An etched rule between the description and the credit: a grey line with
     // a white one just below it.
@@ -168,7 +184,8 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(twipsPoint(90, 2445), twipsPoint(5654, 2445)), QColor(128, 128, 128));
 }
 
-void frmAbout::keyPressEvent(QKeyEvent* event) {
+void frmAbout::keyPressEvent(QKeyEvent* event)
+{
     // OK is also the cancel button: Escape presses it rather than rejecting.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cmdOK->click();

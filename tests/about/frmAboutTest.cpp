@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "AboutTexts.h"
+#include "FakeToolPath.h"
 #include "ModalWatcher.h"
 #include "ScriptedDialogs.h"
 #include "TableRegistry.h"
@@ -9,16 +10,20 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
 
 class AboutBox : public ::testing::Test {
 protected:
-    template <typename T> T* control(const char* name) {
+    template <typename T> T* control(const char* name)
+    {
         T* found = box.findChild<T*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -30,7 +35,8 @@ protected:
     frmAbout box{registry, dialogs};
 };
 
-TEST_F(AboutBox, fillsItsTextsAtLoad) {
+TEST_F(AboutBox, fillsItsTextsAtLoad)
+{
     EXPECT_EQ(box.windowTitle(), QStringLiteral("À propos de Clorvane"));
     EXPECT_EQ(label("lblTitle")->text(), QStringLiteral("Clorvane."));
     EXPECT_EQ(label("lblVersion")->text(), QStringLiteral("Version " PROJECT_VERSION_TEXT));
@@ -53,7 +59,8 @@ TEST_F(AboutBox, fillsItsTextsAtLoad) {
     EXPECT_EQ(control<QPushButton>("cmdSysInfo")->text(), QStringLiteral("&Infos système..."));
 }
 
-TEST_F(AboutBox, isAFixedBlackDialogWithoutMinimizeOrMaximize) {
+TEST_F(AboutBox, isAFixedBlackDialogWithoutMinimizeOrMaximize)
+{
     EXPECT_EQ(box.windowType(), Qt::Dialog);
     EXPECT_FALSE(box.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(box.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -64,7 +71,8 @@ TEST_F(AboutBox, isAFixedBlackDialogWithoutMinimizeOrMaximize) {
     EXPECT_EQ(box.palette().color(QPalette::Window), QColor(Qt::black));
 }
 
-TEST_F(AboutBox, placesEveryControlWhereItWasDesigned) {
+TEST_F(AboutBox, placesEveryControlWhereItWasDesigned)
+{
     struct Place {
         const char* name;
         QRect pixels;
@@ -81,12 +89,13 @@ TEST_F(AboutBox, placesEveryControlWhereItWasDesigned) {
     }
 }
 
-TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts) {
+TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts)
+{
     struct Look {
         const char* name;
         QColor colour;
         Qt::Alignment horizontal;
-        const char* family;   // as designed; empty for the box's own font
+        const char* family;   // as designed
         const char* resolved; // what this platform draws it with
         qreal points;
         bool bold, italic, underline;
@@ -94,7 +103,8 @@ TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts) {
     const Look looks[] = {
         {"lblTitle", QColor(255, 0, 0), Qt::AlignHCenter, "Monotype Corsiva", "Z003", 15.75, true,
          true, false},
-        {"lblVersion", QColor(0, 0, 255), Qt::AlignLeft, "", "", 0, false, false, false},
+        {"lblVersion", QColor(0, 0, 255), Qt::AlignLeft, "MS Sans Serif", "Liberation Sans", 8,
+         false, false, false},
         {"lblDescription", QColor(255, 255, 255), Qt::AlignLeft, "MS Sans Serif", "Liberation Sans",
          9.75, false, false, true},
         {"lblDisclaimer", QColor(0, 0, 192), Qt::AlignHCenter, "Comic Sans MS", "Comic Neue", 14.25,
@@ -108,8 +118,6 @@ TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts) {
         EXPECT_EQ(l->palette().color(QPalette::WindowText), look.colour);
         EXPECT_EQ(l->alignment() & Qt::AlignHorizontal_Mask, look.horizontal);
         EXPECT_FALSE(l->autoFillBackground()) << "labels let the black show through";
-        if (*look.family == '\0')
-            continue;
         const QFont font = l->font();
         EXPECT_EQ(font.family(), QLatin1String(look.family));
         EXPECT_TRUE(QFontInfo(font).family().startsWith(QLatin1String(look.resolved)))
@@ -121,7 +129,26 @@ TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts) {
     }
 }
 
-TEST_F(AboutBox, drawsTheEtchedRuleAboveTheCredit) {
+TEST_F(AboutBox, fitsEachButtonCaptionInItsButton)
+{
+    for (const char* name : {"cmdOK", "cmdSysInfo"}) {
+        QPushButton* button = control<QPushButton>(name);
+        if (button == nullptr)
+            continue;
+        const QString caption = button->text().remove(QLatin1Char('&'));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(caption), room.width()) << name;
+    }
+}
+
+TEST_F(AboutBox, drawsTheEtchedRuleAboveTheCredit)
+{
     const QImage image = box.grab().toImage();
     struct Pixel {
         QPoint at;
@@ -138,7 +165,8 @@ TEST_F(AboutBox, drawsTheEtchedRuleAboveTheCredit) {
         EXPECT_EQ(image.pixelColor(p.at), p.colour) << p.at.x() << "," << p.at.y();
 }
 
-TEST_F(AboutBox, isCentredOnTheScreen) {
+TEST_F(AboutBox, isCentredOnTheScreen)
+{
     box.show();
     const QPoint screenCentre = box.screen()->availableGeometry().center();
     const QPoint boxCentre = box.frameGeometry().center();
@@ -146,7 +174,8 @@ TEST_F(AboutBox, isCentredOnTheScreen) {
     EXPECT_LE(std::abs(boxCentre.y() - screenCentre.y()), 20);
 }
 
-TEST_F(AboutBox, tellsTheUserWhenThereIsNoSystemInformationAndStaysOpen) {
+TEST_F(AboutBox, tellsTheUserWhenThereIsNoSystemInformationAndStaysOpen)
+{
     dialogs.message(AboutTexts::SysInfoUnavailable);
     box.show();
     QTest::mouseClick(control<QPushButton>("cmdSysInfo"), Qt::LeftButton);
@@ -155,9 +184,43 @@ TEST_F(AboutBox, tellsTheUserWhenThereIsNoSystemInformationAndStaysOpen) {
     EXPECT_TRUE(box.isVisible());
 }
 
+TEST(AboutBoxOnTheDesktop, showsTheUnavailableMessageInAPlainBoxOverItself)
+{
+    FakeToolPath emptyPath;
+    frmAbout box;
+    box.show();
+
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QList<QAbstractButton*> buttons;
+    QWidget* owner = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* message = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(message, nullptr) << modal->metaObject()->className();
+        text = message->text();
+        caption = message->windowTitle();
+        icon = message->icon();
+        buttons = message->buttons();
+        owner = message->parentWidget();
+        message->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+
+    ASSERT_TRUE(watcher.answered()) << "no message was shown";
+    EXPECT_EQ(text,
+              QStringLiteral("Les informations système ne sont pas disponibles actuellement"));
+    EXPECT_EQ(caption, QStringLiteral("Clorvane"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_EQ(owner, &box);
+    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_TRUE(box.isVisible());
+}
+
 class AboutBoxKeys : public ::testing::TestWithParam<Qt::Key> {};
 
-TEST_P(AboutBoxKeys, okAnswersTheKeyAndCloses) {
+TEST_P(AboutBoxKeys, okAnswersTheKeyAndCloses)
+{
     QString caption;
     ModalWatcher watcher([&](QWidget* modal) {
         caption = modal->windowTitle();
