@@ -7,17 +7,21 @@
 #include <QStandardPaths>
 #include <utility>
 
-QStringList DesktopSystemRegistry::defaultTools() {
+QStringList DesktopSystemRegistry::defaultTools()
+{
     return {QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
             QStringLiteral("gnome-system-monitor"), QStringLiteral("mate-system-monitor"),
             QStringLiteral("xfce4-taskmanager")};
 }
 
 DesktopSystemRegistry::DesktopSystemRegistry(QStringList tools)
-    : m_tools(std::move(tools)) {}
+    : m_tools(std::move(tools))
+{
+}
 
 SystemRegistry::Status DesktopSystemRegistry::open(Root root, const QString& keyName, AccessMask,
-                                                   Key& key) {
+                                                   Key& key)
+{
     key = Key::NoKey;
     if (root != Root::LocalMachine ||
         keyName.compare(SysInfoRegistryKeys::ToolKey, Qt::CaseInsensitive) != 0)
@@ -29,8 +33,8 @@ SystemRegistry::Status DesktopSystemRegistry::open(Root root, const QString& key
 }
 
 SystemRegistry::Status DesktopSystemRegistry::queryValue(Key key, const QString& valueName,
-                                                         ValueType& type, char* data,
-                                                         quint32& size) {
+                                                         ValueType& type, char* data, quint32& size)
+{
     type = ValueType::None;
     if (!m_openKeys.contains(quintptr(key)))
         return Status::InvalidHandle;
@@ -51,11 +55,13 @@ SystemRegistry::Status DesktopSystemRegistry::queryValue(Key key, const QString&
     return Status::Success;
 }
 
-SystemRegistry::Status DesktopSystemRegistry::close(Key key) {
+SystemRegistry::Status DesktopSystemRegistry::close(Key key)
+{
     return m_openKeys.remove(quintptr(key)) ? Status::Success : Status::InvalidHandle;
 }
 
-QString DesktopSystemRegistry::findTool() const {
+QString DesktopSystemRegistry::findTool() const
+{
     for (const QString& name : m_tools) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())

@@ -11,7 +11,8 @@ constexpr quint32 kBufferSize = 1024;
 } // namespace
 
 bool GetKeyValue(SystemRegistry& registry, SystemRegistry::Root KeyRoot, const QString& KeyName,
-                 const QString& SubKeyRef, QString& KeyVal) {
+                 const QString& SubKeyRef, QString& KeyVal)
+{
     using Status = SystemRegistry::Status;
 
     SystemRegistry::Key hKey = SystemRegistry::Key::NoKey;

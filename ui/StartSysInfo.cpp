@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-void StartSysInfo(SystemRegistry& registry, UserDialogs& dialogs) {
+void StartSysInfo(SystemRegistry& registry, UserDialogs& dialogs)
+{
     using Root = SystemRegistry::Root;
 
     QString SysInfoPath;

@@ -12,7 +12,8 @@ namespace {
 
 class AboutFromMenu : public ::testing::TestWithParam<Qt::Key> {};
 
-TEST_P(AboutFromMenu, opensTheBoxOverTheWindowAndClosesIt) {
+TEST_P(AboutFromMenu, opensTheBoxOverTheWindowAndClosesIt)
+{
     TempConfig config;
     Clorvane window(config.storePath());
     window.show();

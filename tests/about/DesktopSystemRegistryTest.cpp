@@ -11,15 +11,18 @@ namespace {
 using Root = SystemRegistry::Root;
 using Status = SystemRegistry::Status;
 
-QString toolKey() {
+QString toolKey()
+{
     return SysInfoRegistryKeys::ToolKey;
 }
 
-QString toolValue() {
+QString toolValue()
+{
     return SysInfoRegistryKeys::ToolValue;
 }
 
-TEST(DesktopSystemRegistry, answersTheToolPathWithTheFirstToolOfItsOrder) {
+TEST(DesktopSystemRegistry, answersTheToolPathWithTheFirstToolOfItsOrder)
+{
     FakeToolPath path;
     const QString marker = path.file(QStringLiteral("unused"));
     path.writeTool(QStringLiteral("gnome-system-monitor"), marker);
@@ -36,7 +39,8 @@ TEST(DesktopSystemRegistry, answersTheToolPathWithTheFirstToolOfItsOrder) {
     EXPECT_EQ(KeyVal, path.file(QStringLiteral("hardinfo")));
 }
 
-TEST(DesktopSystemRegistry, storesTheToolPathAsZeroTerminatedText) {
+TEST(DesktopSystemRegistry, storesTheToolPathAsZeroTerminatedText)
+{
     FakeToolPath path;
     const QString tool = path.writeTool(QStringLiteral("hardinfo"), path.file(QStringLiteral("m")));
     DesktopSystemRegistry registry;
@@ -61,7 +65,8 @@ TEST(DesktopSystemRegistry, storesTheToolPathAsZeroTerminatedText) {
               Status::InvalidHandle);
 }
 
-TEST(DesktopSystemRegistry, knowsNothingElse) {
+TEST(DesktopSystemRegistry, knowsNothingElse)
+{
     FakeToolPath path;
     path.writeTool(QStringLiteral("hardinfo"), path.file(QStringLiteral("m")));
     path.writeTool(QStringLiteral("MSINFO32.EXE"), path.file(QStringLiteral("m")));
@@ -86,7 +91,8 @@ TEST(DesktopSystemRegistry, knowsNothingElse) {
     }
 }
 
-TEST(DesktopSystemRegistry, hasNoValueWhenNoToolIsInstalled) {
+TEST(DesktopSystemRegistry, hasNoValueWhenNoToolIsInstalled)
+{
     FakeToolPath path;
     DesktopSystemRegistry registry;
     QString KeyVal;

@@ -11,7 +11,8 @@
 class FakeToolPath {
 public:
     FakeToolPath()
-        : m_savedPath(qgetenv("PATH")) {
+        : m_savedPath(qgetenv("PATH"))
+    {
         qputenv("PATH", QFile::encodeName(m_dir.path()));
     }
     ~FakeToolPath() { qputenv("PATH", m_savedPath); }
@@ -25,7 +26,8 @@ public:
     // A script that creates the file `started`, waits, then creates `finished`,
     // so that a caller that waited for it would see both files on return.
     QString writeTool(const QString& relativePath, const QString& started,
-                      const QString& finished = {}, bool executable = true) const {
+                      const QString& finished = {}, bool executable = true) const
+    {
         const QString path = file(relativePath);
         QDir().mkpath(QFileInfo(path).path());
         QFile script(path);

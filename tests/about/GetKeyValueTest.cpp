@@ -22,11 +22,13 @@ struct Case {
     QByteArray expectText;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const Case& c, std::ostream* os)
+{
     *os << c.name;
 }
 
-QByteArray repeated(char c, qsizetype n) {
+QByteArray repeated(char c, qsizetype n)
+{
     return QByteArray(n, c);
 }
 
@@ -57,7 +59,8 @@ const Case kCases[] = {
 
 class GetKeyValueTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(GetKeyValueTest, readsOnlyWhatFitsAndAlwaysClosesTheKey) {
+TEST_P(GetKeyValueTest, readsOnlyWhatFitsAndAlwaysClosesTheKey)
+{
     const Case& c = GetParam();
     TableRegistry registry;
     if (c.keyExists)
@@ -85,7 +88,8 @@ TEST_P(GetKeyValueTest, readsOnlyWhatFitsAndAlwaysClosesTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(Values, GetKeyValueTest, ::testing::ValuesIn(kCases));
 
-TEST(GetKeyValue, readsAPathInTheFileSystemEncoding) {
+TEST(GetKeyValue, readsAPathInTheFileSystemEncoding)
+{
     TableRegistry registry;
     const QString path = QStringLiteral("/opt/outils système/info");
     registry.setText(Root::LocalMachine, kKey, kValue, path.toUtf8());

@@ -13,7 +13,8 @@ class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> answer, int deadlineMs = 5000)
         : m_answer(std::move(answer))
-        , m_deadlineMs(deadlineMs) {
+        , m_deadlineMs(deadlineMs)
+    {
         m_clock.start();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
@@ -25,7 +26,8 @@ public:
     QString seenClass() const { return m_seenClass; }
 
 private:
-    void poll() {
+    void poll()
+    {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && !m_answered) {
             m_answered = true;

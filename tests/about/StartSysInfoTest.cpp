@@ -22,22 +22,26 @@ const QString kToolValue = QStringLiteral("PATH");
 const QString kFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString kFolderValue = QStringLiteral("MSINFO");
 
-bool appears(const QString& file) {
+bool appears(const QString& file)
+{
     return QTest::qWaitFor([&] { return QFile::exists(file); }, kStartDeadlineMs);
 }
 
-QByteArray contents(const QString& file) {
+QByteArray contents(const QString& file)
+{
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
-void expectUnavailableMessage(ScriptedDialogs& dialogs) {
+void expectUnavailableMessage(ScriptedDialogs& dialogs)
+{
     EXPECT_TRUE(dialogs.finished()) << "the message was not shown";
     EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::Ok);
     EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::None);
 }
 
-TEST(StartSysInfo, startsTheDesktopToolWithoutWaitingForIt) {
+TEST(StartSysInfo, startsTheDesktopToolWithoutWaitingForIt)
+{
     FakeToolPath path;
     const QString started = path.file(QStringLiteral("started"));
     const QString finished = path.file(QStringLiteral("finished"));
@@ -54,7 +58,8 @@ TEST(StartSysInfo, startsTheDesktopToolWithoutWaitingForIt) {
     EXPECT_TRUE(appears(finished)); // lets the tool end before its directory goes
 }
 
-TEST(StartSysInfo, saysSoWhenTheDesktopHasNoTool) {
+TEST(StartSysInfo, saysSoWhenTheDesktopHasNoTool)
+{
     FakeToolPath path;
     DesktopSystemRegistry registry;
     ScriptedDialogs dialogs;
@@ -76,7 +81,8 @@ struct Case {
     Expect expect;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const Case& c, std::ostream* os)
+{
     *os << c.name;
 }
 
@@ -91,7 +97,8 @@ const Case kCases[] = {
 
 class StartSysInfoKeys : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StartSysInfoKeys, startsWhatTheKeysNameInTheirOrder) {
+TEST_P(StartSysInfoKeys, startsWhatTheKeysNameInTheirOrder)
+{
     const Case& c = GetParam();
     FakeToolPath path;
     const QString toolStarted = path.file(QStringLiteral("tool-started"));

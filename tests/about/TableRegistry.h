@@ -18,21 +18,25 @@ public:
         QByteArray bytes;
     };
 
-    TableRegistry& set(Root root, const QString& key, const QString& name, Value value) {
+    TableRegistry& set(Root root, const QString& key, const QString& name, Value value)
+    {
         m_keys[keyId(root, key)][name.toUpper()] = std::move(value);
         return *this;
     }
     TableRegistry& setText(Root root, const QString& key, const QString& name,
-                           const QByteArray& text) {
+                           const QByteArray& text)
+    {
         return set(root, key, name, {ValueType::Text, text + '\0'});
     }
     // A key that exists but holds no values.
-    TableRegistry& addKey(Root root, const QString& key) {
+    TableRegistry& addKey(Root root, const QString& key)
+    {
         m_keys[keyId(root, key)];
         return *this;
     }
 
-    Status open(Root root, const QString& keyName, AccessMask access, Key& key) override {
+    Status open(Root root, const QString& keyName, AccessMask access, Key& key) override
+    {
         accessMasks << access;
         key = Key::NoKey;
         if (!m_keys.contains(keyId(root, keyName)))
@@ -45,7 +49,8 @@ public:
     }
 
     Status queryValue(Key key, const QString& valueName, ValueType& type, char* data,
-                      quint32& size) override {
+                      quint32& size) override
+    {
         offeredSizes << size;
         offeredZeroed << (data != nullptr && QByteArray(data, size).count('\0') == qsizetype(size));
         if (!m_open.contains(quintptr(key)))
@@ -63,7 +68,8 @@ public:
         return Status::Success;
     }
 
-    Status close(Key key) override {
+    Status close(Key key) override
+    {
         if (m_open.remove(quintptr(key)) == 0) {
             ++refusedCloses;
             return Status::InvalidHandle;
@@ -82,7 +88,8 @@ public:
     int refusedCloses = 0;
 
 private:
-    static QString keyId(Root root, const QString& key) {
+    static QString keyId(Root root, const QString& key)
+    {
         return QString::number(int(root)) + QLatin1Char(':') + key.toUpper();
     }
 
