@@ -1,9 +1,11 @@
 #include "Module1.h"
 
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
-#include <gtest/gtest.h>
-#include <QByteArray>
 #include <random>
 
 namespace {
@@ -15,7 +17,8 @@ constexpr std::uint8_t FormatMask = 0xA5;
 constexpr std::size_t ScramblerPadSize = 251 * 64;
 
 // Positions counted from 1: k = P - (i mod P), each byte XORed with k and K.
-QByteArray referenceScramble(const QByteArray& text) {
+QByteArray referenceScramble(const QByteArray& text)
+{
     QByteArray out = text;
     for (qsizetype j = 0; j < out.size(); ++j) {
         const auto i = static_cast<int>(j + 1);
@@ -25,7 +28,8 @@ QByteArray referenceScramble(const QByteArray& text) {
     return out;
 }
 
-QByteArray randomBytes(qsizetype size, unsigned seed) {
+QByteArray randomBytes(qsizetype size, unsigned seed)
+{
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     QByteArray out(size, Qt::Uninitialized);
@@ -34,7 +38,8 @@ QByteArray randomBytes(qsizetype size, unsigned seed) {
     return out;
 }
 
-TEST(CryptText, ScramblesAKnownTextToTheseExactBytes) {
+TEST(CryptText, ScramblesAKnownTextToTheseExactBytes)
+{
     const QByteArray text("Clorvane\r\n\x00\xE9\xFF", 13);
     const std::array<std::uint8_t, 13> expected{0x1C, 0x30, 0x32, 0x20, 0x25, 0x31, 0x3F,
                                                 0x33, 0x5A, 0x5E, 0x55, 0xA3, 0xB4};
@@ -45,7 +50,8 @@ TEST(CryptText, ScramblesAKnownTextToTheseExactBytes) {
             << "at offset " << j;
 }
 
-TEST(CryptText, FollowsThePositionRuleOverSeveralPeriods) {
+TEST(CryptText, FollowsThePositionRuleOverSeveralPeriods)
+{
     // Zeros show the key stream itself; the period boundary is where P or an
     // off-by-one in the phase would show.
     const QByteArray zeros(3 * FormatPeriod + 7, '\0');
@@ -61,7 +67,8 @@ TEST(CryptText, FollowsThePositionRuleOverSeveralPeriods) {
 
 class CryptTextLength : public ::testing::TestWithParam<qsizetype> {};
 
-TEST_P(CryptTextLength, MatchesTheRuleAndUndoesItself) {
+TEST_P(CryptTextLength, MatchesTheRuleAndUndoesItself)
+{
     const qsizetype length = GetParam();
     const QByteArray text = randomBytes(length, static_cast<unsigned>(length) + 1);
     const QByteArray scrambled = Module1::CryptText(text);
@@ -76,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(AroundBlockBoundaries, CryptTextLength,
                                            2 * FormatPeriod + 1, Pad - 1, Pad, Pad + 1, 2 * Pad - 1,
                                            3 * Pad + FormatPeriod + 5));
 
-TEST(CryptText, InPlaceAgreesWithByValueAtEveryAlignment) {
+TEST(CryptText, InPlaceAgreesWithByValueAtEveryAlignment)
+{
     const QByteArray text = randomBytes(2 * Pad + 100, 42);
     for (qsizetype offset = 0; offset < 8; ++offset) {
         const QByteArray slice = text.mid(offset, 2 * Pad + 3);
@@ -90,7 +98,8 @@ TEST(CryptText, InPlaceAgreesWithByValueAtEveryAlignment) {
     }
 }
 
-TEST(CryptText, LeavesTheCallersSharedCopyAlone) {
+TEST(CryptText, LeavesTheCallersSharedCopyAlone)
+{
     const QByteArray original = randomBytes(FormatPeriod + 10, 3);
     const QByteArray shared = original; // implicitly shared with `original`
     const QByteArray scrambled = Module1::CryptText(shared);
@@ -98,7 +107,8 @@ TEST(CryptText, LeavesTheCallersSharedCopyAlone) {
     EXPECT_EQ(scrambled, referenceScramble(original));
 }
 
-TEST(CryptText, EmptyGivesEmpty) {
+TEST(CryptText, EmptyGivesEmpty)
+{
     EXPECT_TRUE(Module1::CryptText(QByteArray()).isEmpty());
     char untouched = 'x';
     Module1::CryptText(&untouched, 0);

@@ -1,22 +1,26 @@
 #include "DocumentCodePage.h"
 
-#include <gtest/gtest.h>
-#include <ostream>
 #include <QByteArray>
 #include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
 using namespace DocumentCodePage;
 
-QByteArray everyByte() {
+QByteArray everyByte()
+{
     QByteArray bytes(256, Qt::Uninitialized);
     for (int b = 0; b < 256; ++b)
         bytes[b] = static_cast<char>(b);
     return bytes;
 }
 
-TEST(DocumentCodePage, EveryByteValueRoundTrips) {
+TEST(DocumentCodePage, EveryByteValueRoundTrips)
+{
     const QByteArray bytes = everyByte();
     const QString text = decode(bytes);
     ASSERT_EQ(text.size(), 256);
@@ -34,13 +38,15 @@ struct KnownMapping {
     char16_t unicode;
 };
 
-void PrintTo(const KnownMapping& m, std::ostream* os) {
+void PrintTo(const KnownMapping& m, std::ostream* os)
+{
     *os << std::hex << "byte 0x" << int(m.byte) << " U+" << int(m.unicode);
 }
 
 class CodePageMapping : public ::testing::TestWithParam<KnownMapping> {};
 
-TEST_P(CodePageMapping, DecodesAndEncodesBothWays) {
+TEST_P(CodePageMapping, DecodesAndEncodesBothWays)
+{
     const KnownMapping m = GetParam();
     const QByteArray byte(1, static_cast<char>(m.byte));
     const QString character(QChar(m.unicode));
@@ -65,13 +71,15 @@ struct UnmappableCase {
     QByteArray expected;
 };
 
-void PrintTo(const UnmappableCase& c, std::ostream* os) {
+void PrintTo(const UnmappableCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class Unmappable : public ::testing::TestWithParam<UnmappableCase> {};
 
-TEST_P(Unmappable, BecomesOneQuestionMarkPerCharacter) {
+TEST_P(Unmappable, BecomesOneQuestionMarkPerCharacter)
+{
     const UnmappableCase& c = GetParam();
     EXPECT_EQ(encode(c.text), c.expected);
     EXPECT_EQ(fromEditorText(c.text), c.expected);
@@ -101,13 +109,15 @@ struct IncomingCase {
     QString editor;
 };
 
-void PrintTo(const IncomingCase& c, std::ostream* os) {
+void PrintTo(const IncomingCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class IncomingLineBreaks : public ::testing::TestWithParam<IncomingCase> {};
 
-TEST_P(IncomingLineBreaks, BecomeOneNewlineEach) {
+TEST_P(IncomingLineBreaks, BecomeOneNewlineEach)
+{
     EXPECT_EQ(toEditorText(GetParam().document), GetParam().editor);
 }
 
@@ -132,13 +142,15 @@ struct OutgoingCase {
     QByteArray document;
 };
 
-void PrintTo(const OutgoingCase& c, std::ostream* os) {
+void PrintTo(const OutgoingCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class OutgoingLineBreaks : public ::testing::TestWithParam<OutgoingCase> {};
 
-TEST_P(OutgoingLineBreaks, BecomeCrLf) {
+TEST_P(OutgoingLineBreaks, BecomeCrLf)
+{
     EXPECT_EQ(fromEditorText(GetParam().editor), GetParam().document);
 }
 
@@ -154,12 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutgoingCase{"Empty", QString(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre) {
+TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre)
+{
     EXPECT_EQ(encode(QStringLiteral("a\nb\r\nc\rd")), QByteArray("a\nb\r\nc\rd"));
     EXPECT_EQ(decode(QByteArray("a\nb\r\nc\rd")), QStringLiteral("a\nb\r\nc\rd"));
 }
 
-TEST(DocumentCodePage, EditorRoundTripOfEveryByteButCarriageReturn) {
+TEST(DocumentCodePage, EditorRoundTripOfEveryByteButCarriageReturn)
+{
     // A document with CR LF line ends and every other byte value comes back
     // from the editor byte for byte; only a lone LF or CR is normalised.
     QByteArray document;

@@ -1,21 +1,23 @@
 #include "DocumentFiles.h"
-
 #include "Module1.h"
 #include "TempConfig.h"
 
-#include <gtest/gtest.h>
-#include <ostream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
 
 using namespace DocumentFiles;
 
-QByteArray everyByteRepeated(int times) {
+QByteArray everyByteRepeated(int times)
+{
     QByteArray bytes;
     for (int t = 0; t < times; ++t) {
         for (int b = 0; b < 256; ++b)
@@ -24,27 +26,31 @@ QByteArray everyByteRepeated(int times) {
     return bytes;
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes) {
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(file.errorString());
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray readRaw(const QString& path) {
+QByteArray readRaw(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return file.readAll();
 }
 
-mode_t modeOf(const QString& path) {
+mode_t modeOf(const QString& path)
+{
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
 }
 
-void setMode(const QString& path, mode_t mode) {
+void setMode(const QString& path, mode_t mode)
+{
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << qPrintable(path);
 }
 
@@ -54,7 +60,8 @@ protected:
     TempConfig m_dir;
 };
 
-TEST_F(DocumentFilesTest, EmptyTextIsWrittenAsCrLfAndReadsBackEmpty) {
+TEST_F(DocumentFilesTest, EmptyTextIsWrittenAsCrLfAndReadsBackEmpty)
+{
     const QString path = file(QStringLiteral("empty.sec"));
     ASSERT_TRUE(writeSecuredDocument(path, QByteArray()).ok);
     EXPECT_EQ(readRaw(path), QByteArray("\r\n"));
@@ -63,7 +70,8 @@ TEST_F(DocumentFilesTest, EmptyTextIsWrittenAsCrLfAndReadsBackEmpty) {
     EXPECT_TRUE(read.bytes.isEmpty());
 }
 
-TEST_F(DocumentFilesTest, EveryByteValueRoundTripsAndTheFileIsTextPlusPlainCrLf) {
+TEST_F(DocumentFilesTest, EveryByteValueRoundTripsAndTheFileIsTextPlusPlainCrLf)
+{
     const QByteArray text = everyByteRepeated(3); // longer than two periods
     const QString path = file(QStringLiteral("all.sec"));
     ASSERT_TRUE(writeSecuredDocument(path, text).ok);
@@ -87,7 +95,8 @@ struct ShortFileCase {
 class SecuredDocumentLength : public DocumentFilesTest,
                               public ::testing::WithParamInterface<ShortFileCase> {};
 
-TEST_P(SecuredDocumentLength, DropsTheLastTwoBytesWhateverTheyAre) {
+TEST_P(SecuredDocumentLength, DropsTheLastTwoBytesWhateverTheyAre)
+{
     const ShortFileCase& c = GetParam();
     const QString path = file(QStringLiteral("short.sec"));
     writeRaw(path, c.content);
@@ -111,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortFileCase{Module1::CryptText(QByteArray("abc")) + "xy", true, "abc"},
                       ShortFileCase{Module1::CryptText(QByteArray("abc")) + "\r", true, "ab"}));
 
-TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName) {
+TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName)
+{
     const QByteArray text("Deux lignes\r\net une fin\r\n");
     const QString first = file(QStringLiteral("one.sec"));
     const QString second = file(QStringLiteral("other name.sec"));
@@ -125,7 +135,8 @@ TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName) {
     EXPECT_FALSE(firstBytes.left(text.size()).contains("\r\n"));
 }
 
-TEST_F(DocumentFilesTest, PlainReadReturnsEveryByteUnchanged) {
+TEST_F(DocumentFilesTest, PlainReadReturnsEveryByteUnchanged)
+{
     const QByteArray content = everyByteRepeated(1) + "last line\r\n";
     const QString path = file(QStringLiteral("plain.txt"));
     writeRaw(path, content);
@@ -148,14 +159,16 @@ struct FailureCase {
     const char* path; // relative to the test directory, which holds a folder "folder"
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class DocumentFileFailure : public DocumentFilesTest,
                             public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(DocumentFileFailure, CarriesThePathAndTheSystemsReason) {
+TEST_P(DocumentFileFailure, CarriesThePathAndTheSystemsReason)
+{
     const FailureCase& c = GetParam();
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     const QString path = file(QString::fromUtf8(c.path));
@@ -207,14 +220,16 @@ struct LinkCase {
     bool targetExists;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) {
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class SymbolicLinkTarget : public DocumentFilesTest,
                            public ::testing::WithParamInterface<LinkCase> {};
 
-TEST_P(SymbolicLinkTarget, WritesTheTargetAndKeepsTheLink) {
+TEST_P(SymbolicLinkTarget, WritesTheTargetAndKeepsTheLink)
+{
     const LinkCase& c = GetParam();
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
     const QString target = file(QStringLiteral("real/target.sec"));
@@ -239,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Links, SymbolicLinkTarget,
                                            LinkCase{"DanglingRelative", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode) {
+TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode)
+{
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0664)}) {
         const QString path = file(QStringLiteral("mode.sec"));
         writeRaw(path, QByteArray("old\r\n"));
@@ -258,7 +274,8 @@ struct HelperRun {
 };
 
 HelperRun saveInChild(const QString& path, const QByteArray& text,
-                      const QStringList& helperOptions = {}) {
+                      const QStringList& helperOptions = {})
+{
     QProcess process;
     QStringList arguments = helperOptions;
     arguments << path;
@@ -290,14 +307,16 @@ struct PermissionCase {
     bool saves;
 };
 
-void PrintTo(const PermissionCase& c, std::ostream* os) {
+void PrintTo(const PermissionCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class UnprivilegedSave : public DocumentFilesTest,
                          public ::testing::WithParamInterface<PermissionCase> {};
 
-TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole) {
+TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole)
+{
     const PermissionCase& c = GetParam();
     // The unprivileged user must be able to reach the document's folder.
     setMode(m_dir.path(), 0755);
@@ -332,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0555, 0444, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole) {
+TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
+{
     // A file-size limit smaller than the new document makes the write fail after
     // part of it is on disk, as a full disk would.
     const QString path = file(QStringLiteral("big.sec"));

@@ -1,19 +1,21 @@
 #include "DocumentFiles.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 #include <sys/resource.h>
 
 // Saves the text read from standard input as a secured document, in a process
 // of its own, so that a test can run the save as an unprivileged user (root
 // ignores file modes) or under a file-size limit that makes writing fail
 // midway. Exit status: 0 saved, 1 the save failed (reason on stdout), 2 misuse.
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int next = 1;
     if (argc == 4 && std::strcmp(argv[1], "--max-file-size") == 0) {
         // Past the limit write() fails with EFBIG instead of the process being killed.
