@@ -1,0 +1,125 @@
+#include "DocumentCodePage.h"
+#include "DocumentCommands.h"
+#include "DocumentState.h"
+#include "FakeDocumentWindow.h"
+#include "PasswordStore.h"
+#include "UserDialogs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// A process the fault tests can kill or run side by side with another: it saves
+// documents or records store entries through the real code, saying on stdout
+// what it has started and finished. Modes:
+//   save-loop DOC TEXT_A TEXT_B      saves the two texts over DOC in turn, forever
+//   store-loop STORE PREFIX          records PREFIX0, PREFIX1, ... forever
+//   store-batch STORE PREFIX N EVERY waits for a line on stdin, then records N
+//                                    entries, every EVERY-th with a password
+// Exit status: 0 done, 1 a save or write failed, 2 misuse.
+namespace {
+
+// The user of a process that nobody watches: any message means a failure.
+class FailingDialogs : public UserDialogs {
+public:
+    Answer messageBox(const QString& prompt, Buttons, Icon) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(prompt));
+        std::exit(1);
+    }
+    PromptResult inputPrompt(const QString& prompt, Echo) override
+    {
+        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(prompt));
+        std::exit(1);
+    }
+    void pumpEvents() override {}
+};
+
+void say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::exit(2);
+    return file.readAll();
+}
+
+qint64 nowMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int saveLoop(const QString& document, const QString& textA, const QString& textB)
+{
+    const QString editorTexts[2] = {DocumentCodePage::toEditorText(readFile(textA)),
+                                    DocumentCodePage::toEditorText(readFile(textB))};
+    FakeDocumentWindow window;
+    FailingDialogs dialogs;
+    PasswordStore store(document + QStringLiteral(".unused-store.ini"));
+    DocumentState state;
+    DocumentCommands commands(state, window, dialogs, store);
+    window.setTitle(document);
+    for (unsigned n = 0;; ++n) {
+        const QByteArray which = n % 2 == 0 ? "A" : "B";
+        window.text = editorTexts[n % 2];
+        say("saving " + which);
+        commands.save();
+        say("saved " + which);
+    }
+}
+
+int storeLoop(const QString& storePath, const QString& prefix)
+{
+    PasswordStore store(storePath);
+    for (int n = 0;; ++n) {
+        const QString key = prefix + QString::number(n);
+        if (!store.write(key, QString()).ok)
+            return 1;
+        say(key.toUtf8());
+    }
+}
+
+int storeBatch(const QString& storePath, const QString& prefix, int count, int every)
+{
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
+    PasswordStore store(storePath);
+    say("start " + QByteArray::number(nowMicroseconds()));
+    for (int n = 0; n < count; ++n) {
+        const QString key = prefix + QString::number(n);
+        const QString password = n % every == 0 ? QStringLiteral("pw-") + key : QString();
+        if (!store.write(key, password).ok) {
+            std::fprintf(stderr, "could not record %s\n", qPrintable(key));
+            return 1;
+        }
+    }
+    say("end " + QByteArray::number(nowMicroseconds()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("save-loop"))
+        return saveLoop(args[1], args[2], args[3]);
+    if (args.size() == 3 && args[0] == QLatin1String("store-loop"))
+        return storeLoop(args[1], args[2]);
+    if (args.size() == 5 && args[0] == QLatin1String("store-batch"))
+        return storeBatch(args[1], args[2], args[3].toInt(), qMax(1, args[4].toInt()));
+    return 2;
+}
