@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan and runs every test there, headless.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-asan"
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON \
+    -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
