@@ -137,6 +137,24 @@ QSettings::Status parsedStatus(QSettings& settings, const QString& filePath)
     return memory.statusOf(settings, filePath);
 }
 
+QHash<QString, QVariant> entriesOf(const QSettings& settings)
+{
+    QHash<QString, QVariant> entries;
+    for (const QString& key : settings.allKeys())
+        entries.insert(key, settings.value(key));
+    return entries;
+}
+
+// On a full disk the settings writer can report success and leave the file
+// empty or cut short, so the written copy is read back before it may replace
+// the store. Under a name never read before, it is parsed afresh rather than
+// served from the settings cache.
+bool holdsExactly(const QString& path, const QHash<QString, QVariant>& expected)
+{
+    QSettings written(path, QSettings::IniFormat);
+    return written.status() == QSettings::NoError && entriesOf(written) == expected;
+}
+
 } // namespace
 
 PasswordStore::PasswordStore(QString filePath)
@@ -220,6 +238,7 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
     if (!copy.open() || !copyStoreInto(target, copy))
         return result;
     copy.close();
+    QHash<QString, QVariant> entries;
     {
         QSettings settings(copy.fileName(), QSettings::IniFormat);
         settings.allKeys();
@@ -233,14 +252,21 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
         result.error = storeError(settings.status(), m_filePath);
         if (result.error.kind != Error::Kind::None)
             return result;
+        entries = entriesOf(settings);
     }
     QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
+    const QString checked = copy.fileName() + QStringLiteral(".written");
     if (::rename(QFile::encodeName(copy.fileName()).constData(),
-                 QFile::encodeName(target).constData()) != 0) {
+                 QFile::encodeName(checked).constData()) != 0) {
         result.error.kind = Error::Kind::Access;
         return result;
     }
-    copy.setAutoRemove(false);
+    if (!holdsExactly(checked, entries) || ::rename(QFile::encodeName(checked).constData(),
+                                                    QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(checked);
+        result.error.kind = Error::Kind::Access;
+        return result;
+    }
     result.ok = true;
     return result;
 }

@@ -177,7 +177,8 @@ TEST(InterruptedWrite, KilledStoreWriterLosesNoEntry)
         if (!unfinished.isEmpty())
             ++interrupted;
         // The lock is left in place: the next writer must see that it is stale.
-        removeAll(folder, unfinished.filter(QRegularExpression(QStringLiteral("\\.ini\\.\\w+$"))));
+        removeAll(folder,
+                  unfinished.filter(QRegularExpression(QStringLiteral("\\.ini\\.(?!lock$)"))));
     }
     EXPECT_GT(interrupted, 0) << "no kill fell in the middle of a write";
 
