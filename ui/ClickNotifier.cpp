@@ -5,11 +5,13 @@
 
 ClickNotifier::ClickNotifier(QWidget* widget)
     : QObject(widget)
-    , m_widget(widget) {
+    , m_widget(widget)
+{
     widget->installEventFilter(this);
 }
 
-bool ClickNotifier::eventFilter(QObject* watched, QEvent* event) {
+bool ClickNotifier::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_widget && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&

@@ -19,7 +19,8 @@
 namespace {
 
 template <typename Control>
-Control* place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+Control* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
     auto* control = new Control(parent);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
@@ -27,13 +28,15 @@ Control* place(QWidget* parent, const char* name, int left, int top, int width, 
     return control;
 }
 
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption) {
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption)
+{
     QAction* entry = menu->addAction(caption);
     entry->setObjectName(QLatin1String(name));
     return entry;
 }
 
-void addSeparator(QMenu* menu, const char* name) {
+void addSeparator(QMenu* menu, const char* name)
+{
     menu->addSeparator()->setObjectName(QLatin1String(name));
 }
 
@@ -47,7 +50,8 @@ Clorvane::Clorvane(const QString& storePath, QWidget* parent)
     , m_dialogs(this)
     , m_comm(this)
     , m_documentCommands(m_state, *this, m_dialogs, m_store)
-    , m_savePanelCommands(m_state, *this, m_dialogs, m_store) {
+    , m_savePanelCommands(m_state, *this, m_dialogs, m_store)
+{
     setObjectName(QStringLiteral("Clorvane"));
     setTitle(QString::fromLatin1(DefaultTitle));
     buildControls();
@@ -57,7 +61,8 @@ Clorvane::Clorvane(const QString& storePath, QWidget* parent)
     setOuterHeight(PanelHiddenHeight);
 }
 
-void Clorvane::buildControls() {
+void Clorvane::buildControls()
+{
     auto* client = new QWidget(this);
     // The form's controls were sized for the classic 8-point dialog font.
     client->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -82,7 +87,8 @@ void Clorvane::buildControls() {
     link->start(QDir::currentPath());
 }
 
-void Clorvane::buildMenus() {
+void Clorvane::buildMenus()
+{
     mnufichier = menuBar()->addMenu(UiTexts::FileMenu);
     mnufichier->setObjectName(QStringLiteral("mnufichier"));
     mnucharg = addEntry(mnufichier, "mnucharg", UiTexts::LoadEntry);
@@ -97,7 +103,8 @@ void Clorvane::buildMenus() {
     mnuabout->setObjectName(QStringLiteral("mnuabout"));
 }
 
-void Clorvane::wireEvents() {
+void Clorvane::wireEvents()
+{
     connect(mnucharg, &QAction::triggered, this, [this] { m_documentCommands.load(); });
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
@@ -110,15 +117,18 @@ void Clorvane::wireEvents() {
     connect(new ClickNotifier(Text2), &ClickNotifier::clicked, Text2, &QLineEdit::clear);
 }
 
-QString Clorvane::title() const {
+QString Clorvane::title() const
+{
     return windowTitle();
 }
 
-void Clorvane::setTitle(const QString& title) {
+void Clorvane::setTitle(const QString& title)
+{
     setWindowTitle(title);
 }
 
-QString Clorvane::editorText() const {
+QString Clorvane::editorText() const
+{
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character and marks line breaks as paragraph separators.
     QString text = Text1->document()->toRawText();
@@ -127,23 +137,28 @@ QString Clorvane::editorText() const {
     return text;
 }
 
-void Clorvane::setEditorText(QString text) {
+void Clorvane::setEditorText(QString text)
+{
     Text1->setPlainText(text);
 }
 
-void Clorvane::enableSave() {
+void Clorvane::enableSave()
+{
     mnuenr->setEnabled(true);
 }
 
-QString Clorvane::directoryPath() const {
+QString Clorvane::directoryPath() const
+{
     return Dir1->currentPath();
 }
 
-QString Clorvane::nameText() const {
+QString Clorvane::nameText() const
+{
     return Text2->text();
 }
 
-void Clorvane::setOuterHeight(int twips) {
+void Clorvane::setOuterHeight(int twips)
+{
     // The form was drawn for a caption, menu bar and borders 795 twips high (a
     // 4680 client area in a 5475 window). Frames differ from one platform to the
     // next (offscreen there is none), so the outer height is turned into the
@@ -155,7 +170,8 @@ void Clorvane::setOuterHeight(int twips) {
     resize(width(), menuBar()->heightForWidth(width()) + client);
 }
 
-void Clorvane::setBusy(bool busy) {
+void Clorvane::setBusy(bool busy)
+{
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 
 CommonDialog::CommonDialog(QWidget* parent)
-    : m_parent(parent) {}
+    : m_parent(parent)
+{
+}
 
-QStringList CommonDialog::toQtNameFilters(const QString& filter) {
+QStringList CommonDialog::toQtNameFilters(const QString& filter)
+{
     QStringList nameFilters;
     const QStringList items = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < items.size(); i += 2) {
@@ -31,7 +34,8 @@ QStringList CommonDialog::toQtNameFilters(const QString& filter) {
     return nameFilters;
 }
 
-bool CommonDialog::showOpen() {
+bool CommonDialog::showOpen()
+{
     QFileDialog dialog(m_parent, m_title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Shows each filter as its description alone, as it was written.

@@ -10,12 +10,14 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 constexpr int IndentPixels = 10;
 
-bool canList(const QString& path) {
+bool canList(const QString& path)
+{
     const QFileInfo info(path);
     return info.isDir() && info.isReadable() && info.isExecutable();
 }
 
-QStringList ancestorsOf(const QString& absolute) {
+QStringList ancestorsOf(const QString& absolute)
+{
     QStringList ancestors;
     QDir dir(absolute);
     do
@@ -27,7 +29,8 @@ QStringList ancestorsOf(const QString& absolute) {
 } // namespace
 
 DirectoryList::DirectoryList(QWidget* parent)
-    : QTreeWidget(parent) {
+    : QTreeWidget(parent)
+{
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(false);
@@ -38,18 +41,21 @@ DirectoryList::DirectoryList(QWidget* parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, &DirectoryList::openItem);
 }
 
-QString DirectoryList::pathOf(const QTreeWidgetItem* item) {
+QString DirectoryList::pathOf(const QTreeWidgetItem* item)
+{
     return item ? item->data(0, PathRole).toString() : QString();
 }
 
-QList<QTreeWidgetItem*> DirectoryList::items() const {
+QList<QTreeWidgetItem*> DirectoryList::items() const
+{
     QList<QTreeWidgetItem*> all;
     for (QTreeWidgetItemIterator it(const_cast<DirectoryList*>(this)); *it; ++it)
         all.append(*it);
     return all;
 }
 
-bool DirectoryList::setPath(const QString& path) {
+bool DirectoryList::setPath(const QString& path)
+{
     const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
     if (!canList(absolute))
         return false;
@@ -74,7 +80,8 @@ bool DirectoryList::setPath(const QString& path) {
 }
 
 QTreeWidgetItem* DirectoryList::addItem(QTreeWidgetItem* parent, const QString& text,
-                                        const QString& path, bool open) {
+                                        const QString& path, bool open)
+{
     auto* entry = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     entry->setText(0, text);
     entry->setIcon(0,
@@ -84,12 +91,14 @@ QTreeWidgetItem* DirectoryList::addItem(QTreeWidgetItem* parent, const QString& 
     return entry;
 }
 
-void DirectoryList::openItem(QTreeWidgetItem* item) {
+void DirectoryList::openItem(QTreeWidgetItem* item)
+{
     if (item && !setPath(pathOf(item)))
         emit unreadable(pathOf(item));
 }
 
-void DirectoryList::keyPressEvent(QKeyEvent* event) {
+void DirectoryList::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         openItem(currentItem());
         return;

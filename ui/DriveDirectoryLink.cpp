@@ -10,14 +10,16 @@ DriveDirectoryLink::DriveDirectoryLink(DriveList& drives, DirectoryList& directo
     : QObject(parent)
     , m_drives(drives)
     , m_directories(directories)
-    , m_dialogs(dialogs) {
+    , m_dialogs(dialogs)
+{
     connect(&m_drives, &QComboBox::activated, this, &DriveDirectoryLink::driveChosen);
     connect(&m_directories, &DirectoryList::pathChanged, this, &DriveDirectoryLink::directoryShown);
     connect(&m_directories, &DirectoryList::unreadable, this,
             &DriveDirectoryLink::directoryUnreadable);
 }
 
-void DriveDirectoryLink::start(const QString& path) {
+void DriveDirectoryLink::start(const QString& path)
+{
     if (m_directories.setPath(path))
         return;
     const int drive = m_drives.driveIndexOf(path);
@@ -25,7 +27,8 @@ void DriveDirectoryLink::start(const QString& path) {
         m_directories.setPath(m_drives.rootPath(drive));
 }
 
-void DriveDirectoryLink::driveChosen(int index) {
+void DriveDirectoryLink::driveChosen(int index)
+{
     if (index == m_shownDrive)
         return;
     const QString root = m_drives.rootPath(index);
@@ -37,13 +40,15 @@ void DriveDirectoryLink::driveChosen(int index) {
                          UserDialogs::Icon::Warning);
 }
 
-void DriveDirectoryLink::directoryShown(const QString& path) {
+void DriveDirectoryLink::directoryShown(const QString& path)
+{
     m_drives.rememberDirectory(path);
     m_shownDrive = m_drives.driveIndexOf(path);
     m_drives.setCurrentIndex(m_shownDrive);
 }
 
-void DriveDirectoryLink::directoryUnreadable(const QString& path) {
+void DriveDirectoryLink::directoryUnreadable(const QString& path)
+{
     m_dialogs.messageBox(UiTexts::UnreadableDirectory.arg(path), UserDialogs::Buttons::Ok,
                          UserDialogs::Icon::Warning);
 }

@@ -24,13 +24,15 @@ const QStringList systemTrees = {
     QStringLiteral("/run"),  QStringLiteral("/boot"), QStringLiteral("/snap"),
 };
 
-bool isUnder(const QString& path, const QString& root) {
+bool isUnder(const QString& path, const QString& root)
+{
     if (root == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-QString displayText(const DriveList::Drive& drive) {
+QString displayText(const DriveList::Drive& drive)
+{
     return drive.name.isEmpty()
                ? drive.rootPath
                : drive.rootPath + QStringLiteral(" [") + drive.name + QLatin1Char(']');
@@ -39,11 +41,13 @@ QString displayText(const DriveList::Drive& drive) {
 } // namespace
 
 DriveList::DriveList(QWidget* parent)
-    : QComboBox(parent) {
+    : QComboBox(parent)
+{
     setDrives(mountedDrives());
 }
 
-bool DriveList::isUserVolume(const QString& rootPath, const QByteArray& fileSystemType) {
+bool DriveList::isUserVolume(const QString& rootPath, const QByteArray& fileSystemType)
+{
     if (rootPath == QLatin1String("/"))
         return true;
     if (pseudoFileSystems.contains(fileSystemType))
@@ -56,7 +60,8 @@ bool DriveList::isUserVolume(const QString& rootPath, const QByteArray& fileSyst
     return true;
 }
 
-QList<DriveList::Drive> DriveList::mountedDrives() {
+QList<DriveList::Drive> DriveList::mountedDrives()
+{
     QList<Drive> drives{{QStringLiteral("/"), QStorageInfo::root().name()}};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
@@ -71,18 +76,21 @@ QList<DriveList::Drive> DriveList::mountedDrives() {
     return drives;
 }
 
-void DriveList::setDrives(const QList<Drive>& drives) {
+void DriveList::setDrives(const QList<Drive>& drives)
+{
     clear();
     m_lastDirectory.clear();
     for (const Drive& drive : drives)
         addItem(displayText(drive), drive.rootPath);
 }
 
-QString DriveList::rootPath(int index) const {
+QString DriveList::rootPath(int index) const
+{
     return itemData(index).toString();
 }
 
-int DriveList::driveIndexOf(const QString& path) const {
+int DriveList::driveIndexOf(const QString& path) const
+{
     int best = -1;
     for (int i = 0; i < count(); ++i) {
         const QString root = rootPath(i);
@@ -92,12 +100,14 @@ int DriveList::driveIndexOf(const QString& path) const {
     return best;
 }
 
-void DriveList::rememberDirectory(const QString& path) {
+void DriveList::rememberDirectory(const QString& path)
+{
     const int index = driveIndexOf(path);
     if (index >= 0)
         m_lastDirectory.insert(rootPath(index), path);
 }
 
-QString DriveList::directoryToShow(int index) const {
+QString DriveList::directoryToShow(int index) const
+{
     return m_lastDirectory.value(rootPath(index), rootPath(index));
 }

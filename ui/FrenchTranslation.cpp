@@ -6,7 +6,8 @@
 
 namespace FrenchTranslation {
 
-bool install(QCoreApplication& application) {
+bool install(QCoreApplication& application)
+{
     auto* translator = new QTranslator(&application);
     if (!translator->load(QStringLiteral("qtbase_fr"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -16,7 +17,8 @@ bool install(QCoreApplication& application) {
     return QCoreApplication::installTranslator(translator);
 }
 
-bool standardButtonsTranslated() {
+bool standardButtonsTranslated()
+{
     // The context and source text under which Qt looks up its standard button texts.
     return QCoreApplication::translate("QPlatformTheme", "&Yes") != QLatin1String("&Yes");
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-QMessageBox::Icon qtIcon(UserDialogs::Icon icon) {
+QMessageBox::Icon qtIcon(UserDialogs::Icon icon)
+{
     switch (icon) {
     case UserDialogs::Icon::Question:
         return QMessageBox::Question;
@@ -26,7 +27,8 @@ QMessageBox::Icon qtIcon(UserDialogs::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons qtButtons(UserDialogs::Buttons buttons) {
+QMessageBox::StandardButtons qtButtons(UserDialogs::Buttons buttons)
+{
     switch (buttons) {
     case UserDialogs::Buttons::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
@@ -40,7 +42,8 @@ QMessageBox::StandardButtons qtButtons(UserDialogs::Buttons buttons) {
 
 // A box closed from its title bar or with Escape answers Cancel where it has
 // one, otherwise No, otherwise OK.
-QMessageBox::StandardButton escapeButton(UserDialogs::Buttons buttons) {
+QMessageBox::StandardButton escapeButton(UserDialogs::Buttons buttons)
+{
     switch (buttons) {
     case UserDialogs::Buttons::YesNo:
         return QMessageBox::No;
@@ -52,7 +55,8 @@ QMessageBox::StandardButton escapeButton(UserDialogs::Buttons buttons) {
     return QMessageBox::Ok;
 }
 
-UserDialogs::Answer answerOf(int button) {
+UserDialogs::Answer answerOf(int button)
+{
     switch (button) {
     case QMessageBox::Yes:
         return UserDialogs::Answer::Yes;
@@ -65,19 +69,22 @@ UserDialogs::Answer answerOf(int button) {
     }
 }
 
-void setFrenchText(QAbstractButton* button, const QString& text) {
+void setFrenchText(QAbstractButton* button, const QString& text)
+{
     if (button)
         button->setText(text);
 }
 
-void setFrenchTexts(QMessageBox& box) {
+void setFrenchTexts(QMessageBox& box)
+{
     setFrenchText(box.button(QMessageBox::Yes), UiTexts::YesButton);
     setFrenchText(box.button(QMessageBox::No), UiTexts::NoButton);
     setFrenchText(box.button(QMessageBox::Cancel), UiTexts::CancelButton);
     setFrenchText(box.button(QMessageBox::Ok), UiTexts::OkButton);
 }
 
-void setFrenchTexts(QInputDialog& dialog) {
+void setFrenchTexts(QInputDialog& dialog)
+{
     // QInputDialog builds its buttons only when it is first shown or asked for its size.
     dialog.ensurePolished();
     (void)dialog.sizeHint();
@@ -90,9 +97,12 @@ void setFrenchTexts(QInputDialog& dialog) {
 } // namespace
 
 QtUserDialogs::QtUserDialogs(QWidget* parent)
-    : m_parent(parent) {}
+    : m_parent(parent)
+{
+}
 
-UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon) {
+UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon)
+{
     QMessageBox box(qtIcon(icon), UiTexts::ApplicationTitle, prompt, qtButtons(buttons), m_parent);
     box.setDefaultButton(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes);
     box.setEscapeButton(escapeButton(buttons));
@@ -101,7 +111,8 @@ UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons but
     return answerOf(box.exec());
 }
 
-UserDialogs::PromptResult QtUserDialogs::inputPrompt(const QString& prompt, Echo echo) {
+UserDialogs::PromptResult QtUserDialogs::inputPrompt(const QString& prompt, Echo echo)
+{
     QInputDialog dialog(m_parent);
     dialog.setWindowTitle(UiTexts::ApplicationTitle);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -118,6 +129,7 @@ UserDialogs::PromptResult QtUserDialogs::inputPrompt(const QString& prompt, Echo
     return result;
 }
 
-void QtUserDialogs::pumpEvents() {
+void QtUserDialogs::pumpEvents()
+{
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

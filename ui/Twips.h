@@ -6,7 +6,8 @@ namespace Twips {
 
 inline constexpr int PerPixel = 15;
 
-constexpr int toPixels(int twips) {
+constexpr int toPixels(int twips)
+{
     return (twips + PerPixel / 2) / PerPixel;
 }
 

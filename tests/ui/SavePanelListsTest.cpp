@@ -1,0 +1,250 @@
+#include "ModalDriver.h"
+#include "Unprivileged.h"
+#include "WindowFixture.h"
+
+#include <QTreeWidgetItem>
+
+namespace {
+
+using SavePanelListsTest = WindowFixture;
+
+QStringList shownTexts(const DirectoryList* list)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem* item : list->items())
+        texts.append(item->text(0));
+    return texts;
+}
+
+TEST_F(SavePanelListsTest, ShowsTheAncestorsThenTheSubdirectoriesOfTheCurrentPath)
+{
+    const QString top = makeDir(QStringLiteral("haut"));
+    for (const char* sub : {"haut/beta", "haut/Alpha", "haut/gamma/profond", "haut/.cache"})
+        makeDir(QString::fromLatin1(sub));
+    writeBytes(path(QStringLiteral("haut/fichier.txt")), "x");
+
+    ASSERT_TRUE(dir1()->setPath(top));
+
+    QStringList expected;
+    QTreeWidgetItem* ancestor = nullptr;
+    for (QDir dir(top);; dir.cdUp()) {
+        expected.prepend(dir.isRoot() ? QStringLiteral("/") : dir.dirName());
+        if (dir.isRoot())
+            break;
+    }
+    const int depth = int(expected.size());
+    expected << QStringLiteral("Alpha") << QStringLiteral("beta") << QStringLiteral("gamma");
+    EXPECT_EQ(shownTexts(dir1()), expected);
+
+    // Each ancestor holds the next one; the subdirectories hang below the current path.
+    const QList<QTreeWidgetItem*> items = dir1()->items();
+    for (int i = 1; i < depth; ++i) {
+        ancestor = items[i - 1];
+        EXPECT_EQ(items[i]->parent(), ancestor);
+    }
+    EXPECT_EQ(DirectoryList::pathOf(items[depth - 1]), top);
+    EXPECT_EQ(DirectoryList::pathOf(items[depth]), top + QStringLiteral("/Alpha"));
+    EXPECT_EQ(items[depth]->parent(), items[depth - 1]);
+    EXPECT_EQ(dir1()->currentItem(), items[depth - 1]);
+    EXPECT_EQ(window->directoryPath(), top);
+}
+
+TEST_F(SavePanelListsTest, DoubleClickOrEnterOpensADirectoryAndASingleClickDoesNot)
+{
+    const QString top = makeDir(QStringLiteral("haut"));
+    makeDir(QStringLiteral("haut/bas/fond"));
+    ASSERT_TRUE(dir1()->setPath(top));
+    entry("mnuenreg")->trigger();
+    QCoreApplication::processEvents();
+
+    const auto itemNamed = [this](const QString& text) -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* item : dir1()->items())
+            if (item->text(0) == text)
+                return item;
+        return nullptr;
+    };
+    const auto clickAt = [this](QTreeWidgetItem* item, bool twice) {
+        const QPoint at = dir1()->visualItemRect(item).center();
+        QTest::mouseClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    QTreeWidgetItem* bas = itemNamed(QStringLiteral("bas"));
+    ASSERT_NE(bas, nullptr);
+    clickAt(bas, false);
+    EXPECT_EQ(window->directoryPath(), top);
+    clickAt(bas, true);
+    EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas"));
+
+    dir1()->setFocus();
+    dir1()->setCurrentItem(itemNamed(QStringLiteral("fond")));
+    QTest::keyClick(dir1(), Qt::Key_Return);
+    EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas/fond"));
+
+    dir1()->setCurrentItem(itemNamed(QStringLiteral("haut")));
+    QTest::keyClick(dir1(), Qt::Key_Enter);
+    EXPECT_EQ(window->directoryPath(), top);
+}
+
+TEST_F(SavePanelListsTest, ChoosingADriveMovesToItsRootThenToTheDirectoryLastShownThere)
+{
+    const QString first = makeDir(QStringLiteral("premier"));
+    const QString second = makeDir(QStringLiteral("second"));
+    makeDir(QStringLiteral("premier/a"));
+    makeDir(QStringLiteral("second/b"));
+    drive1()->setDrives({{first, QStringLiteral("UN")}, {second, QString()}});
+    EXPECT_EQ(drive1()->itemText(0), first + QStringLiteral(" [UN]"));
+    EXPECT_EQ(drive1()->itemText(1), second);
+    ASSERT_TRUE(dir1()->setPath(first + QStringLiteral("/a")));
+    EXPECT_EQ(drive1()->currentIndex(), 0);
+
+    drive1()->setFocus();
+    QTest::keyClick(drive1(), Qt::Key_Down);
+    EXPECT_EQ(drive1()->currentIndex(), 1);
+    EXPECT_EQ(window->directoryPath(), second);
+
+    ASSERT_TRUE(dir1()->setPath(second + QStringLiteral("/b")));
+    QTest::keyClick(drive1(), Qt::Key_Up);
+    EXPECT_EQ(window->directoryPath(), first + QStringLiteral("/a"));
+    QTest::keyClick(drive1(), Qt::Key_Down);
+    EXPECT_EQ(window->directoryPath(), second + QStringLiteral("/b"));
+
+    // A directory opened on another drive selects that drive.
+    ASSERT_TRUE(dir1()->setPath(first));
+    EXPECT_EQ(drive1()->currentIndex(), 0);
+}
+
+TEST_F(SavePanelListsTest, MountedDrivesStartWithTheRootAndLeaveOutSystemMounts)
+{
+    const QList<DriveList::Drive> drives = DriveList::mountedDrives();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.constFirst().rootPath, QStringLiteral("/"));
+    for (const DriveList::Drive& drive : drives)
+        EXPECT_TRUE(QFileInfo(drive.rootPath).isDir()) << drive.rootPath.toStdString();
+    EXPECT_EQ(drive1()->count(), drives.size());
+
+    struct Volume {
+        const char* root;
+        const char* type;
+        bool listed;
+    };
+    const Volume volumes[] = {
+        {"/", "overlay", true},
+        {"/home", "ext4", true},
+        {"/media/cle", "vfat", true},
+        {"/run/media/moi/CLE", "exfat", true},
+        {"/tmp", "tmpfs", true},
+        {"/proc", "proc", false},
+        {"/sys/fs/cgroup", "cgroup2", false},
+        {"/dev", "devtmpfs", false},
+        {"/dev/shm", "tmpfs", false},
+        {"/run/user/1000", "tmpfs", false},
+        {"/run/lock", "tmpfs", false},
+        {"/var/lib/docker/x", "overlay", false},
+        {"/snap/core/1", "squashfs", false},
+        {"/boot/efi", "vfat", false},
+    };
+    for (const Volume& v : volumes) {
+        EXPECT_EQ(DriveList::isUserVolume(QString::fromLatin1(v.root), v.type), v.listed) << v.root;
+    }
+}
+
+TEST_F(SavePanelListsTest, ChoosingTheRootDriveShowsTheRoot)
+{
+    ASSERT_EQ(drive1()->rootPath(0), QStringLiteral("/"));
+    drive1()->setDrives({{QStringLiteral("/"), QString()}, {temp.path(), QString()}});
+    ASSERT_TRUE(dir1()->setPath(temp.path()));
+    ASSERT_EQ(drive1()->currentIndex(), 1);
+    drive1()->setFocus();
+    QTest::keyClick(drive1(), Qt::Key_Up);
+    EXPECT_EQ(window->directoryPath(), QStringLiteral("/"));
+}
+
+// Runs as user 65534 (see Unprivileged.h): only then does a mode of 000 keep
+// a directory from being read.
+class UnreadableTest : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        for (const QString& locked : m_locked)
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString lockedDir(const QString& relative)
+    {
+        const QString dir = makeDir(relative);
+        makeDir(relative + QStringLiteral("/dedans"));
+        EXPECT_TRUE(QFile::setPermissions(dir, {}));
+        m_locked.append(dir);
+        return dir;
+    }
+    QStringList m_locked;
+};
+
+TEST_F(UnreadableTest, AnUnreadableDirectorySaysSoAndTheListStaysWhereItWas)
+{
+    bool passed = false;
+    QString output;
+    if (ranAsUnprivilegedChild(&passed, &output)) {
+        EXPECT_TRUE(passed) << output.toStdString();
+        return;
+    }
+    const QString top = makeDir(QStringLiteral("haut"));
+    const QString locked = lockedDir(QStringLiteral("haut/ferme"));
+    ASSERT_FALSE(QFileInfo(locked).isReadable());
+    ASSERT_TRUE(dir1()->setPath(top));
+    const QStringList before = shownTexts(dir1());
+
+    EXPECT_FALSE(dir1()->setPath(locked));
+    QTreeWidgetItem* ferme = nullptr;
+    for (QTreeWidgetItem* item : dir1()->items())
+        if (item->text(0) == QStringLiteral("ferme"))
+            ferme = item;
+    ASSERT_NE(ferme, nullptr);
+    ModalDriver driver;
+    driver.then(ModalDriver::click(QMessageBox::Ok));
+    dir1()->setFocus();
+    dir1()->setCurrentItem(ferme);
+    QTest::keyClick(dir1(), Qt::Key_Return);
+
+    EXPECT_EQ(driver.problems(), QString());
+    ASSERT_EQ(driver.seen().size(), 1);
+    EXPECT_EQ(driver.seen()[0].caption, QStringLiteral("Clorvane"));
+    EXPECT_EQ(driver.seen()[0].text,
+              QStringLiteral("Le dossier « %1 » ne peut pas être lu : accès refusé ou dossier "
+                             "absent.")
+                  .arg(locked));
+    EXPECT_EQ(window->directoryPath(), top);
+    EXPECT_EQ(shownTexts(dir1()), before);
+}
+
+TEST_F(UnreadableTest, AnUnreadableDriveIsReportedAndBothListsGoBack)
+{
+    bool passed = false;
+    QString output;
+    if (ranAsUnprivilegedChild(&passed, &output)) {
+        EXPECT_TRUE(passed) << output.toStdString();
+        return;
+    }
+    const QString readable = makeDir(QStringLiteral("lisible"));
+    const QString locked = lockedDir(QStringLiteral("sans-support"));
+    drive1()->setDrives({{readable, QString()}, {locked, QStringLiteral("VIDE")}});
+    ASSERT_TRUE(dir1()->setPath(readable));
+    ModalDriver driver;
+    driver.then(ModalDriver::click(QMessageBox::Ok));
+
+    drive1()->setFocus();
+    QTest::keyClick(drive1(), Qt::Key_Down);
+
+    EXPECT_EQ(driver.problems(), QString());
+    ASSERT_EQ(driver.seen().size(), 1);
+    EXPECT_EQ(driver.seen()[0].caption, QStringLiteral("Clorvane"));
+    EXPECT_EQ(driver.seen()[0].text,
+              QStringLiteral("Le lecteur « %1 » ne peut pas être lu : il n'est pas prêt ou "
+                             "l'accès est refusé.")
+                  .arg(locked));
+    EXPECT_EQ(drive1()->currentIndex(), 0);
+    EXPECT_EQ(window->directoryPath(), readable);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Clorvane.h"
+#include "DirectoryList.h"
+#include "DriveList.h"
+#include "Module1.h"
+#include "TempConfig.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Lets GoogleTest print Qt strings as text in its failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The real main window, shown offscreen, with its password store in a private
+// temporary directory, and helpers for the files and directories beside it.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override { openWindow(); }
+
+    void openWindow()
+    {
+        window = std::make_unique<Clorvane>(temp.storePath());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <typename Control> Control* control(const char* name) const
+    {
+        auto* found = window->findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QAction* entry(const char* name) const { return control<QAction>(name); }
+    DirectoryList* dir1() const { return control<DirectoryList>("Dir1"); }
+    DriveList* drive1() const { return control<DriveList>("Drive1"); }
+    QLineEdit* text2() const { return control<QLineEdit>("Text2"); }
+
+    QList<QWidget*> panelControls() const
+    {
+        return {control<QWidget>("Drive1"), control<QWidget>("Dir1"), control<QWidget>("Text2"),
+                control<QWidget>("Command1"), control<QWidget>("Label2")};
+    }
+    bool inSight(const QWidget* w) const
+    {
+        return window->centralWidget()->rect().contains(w->geometry());
+    }
+    bool outOfSight(const QWidget* w) const
+    {
+        return w->geometry().top() >= window->centralWidget()->height();
+    }
+
+    QString path(const QString& relative) const { return temp.file(relative); }
+    QString makeDir(const QString& relative) const
+    {
+        EXPECT_TRUE(QDir(temp.path()).mkpath(relative)) << relative.toStdString();
+        return QDir(temp.path()).absoluteFilePath(relative);
+    }
+    static void writeBytes(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    static QByteArray readBytes(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+    // What a secured document of `documentText` (Windows-1252, CR LF) holds on disk.
+    static QByteArray securedBytes(const QByteArray& documentText)
+    {
+        return Module1::CryptText(documentText) + QByteArray("\r\n");
+    }
+
+    TempConfig temp;
+    std::unique_ptr<Clorvane> window;
+};
