@@ -1,0 +1,68 @@
+#include "BenchWindow.h"
+
+#include "Clorvane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace BenchWindow {
+
+QPlainTextEdit* editor(Clorvane& window)
+{
+    auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    if (!text)
+        qFatal("the window has no editor Text1");
+    return text;
+}
+
+QAction* entry(Clorvane& window, const char* name)
+{
+    auto* action = window.findChild<QAction*>(QLatin1String(name));
+    if (!action)
+        qFatal("the window has no menu entry %s", name);
+    return action;
+}
+
+void show(Clorvane& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was never shown");
+    settle();
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+qint64 loadThroughMenu(Clorvane& window, const QString& path)
+{
+    QElapsedTimer sinceAccepted;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialog->selectFile(path);
+        sinceAccepted.start();
+        // Through QDialog, where accept() is public; QFileDialog's own runs.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start();
+    entry(window, "mnucharg")->trigger();
+    settle();
+    if (!sinceAccepted.isValid())
+        qFatal("the load dialog never came");
+    return sinceAccepted.nsecsElapsed();
+}
+
+} // namespace BenchWindow
