@@ -73,7 +73,8 @@ bool DirectoryList::setPath(const QString& path)
 
     expandAll();
     setCurrentItem(current);
-    scrollToItem(current, QAbstractItemView::PositionAtTop);
+    // The parent above the current directory and its first subdirectories below.
+    scrollToItem(current, QAbstractItemView::PositionAtCenter);
     m_path = absolute;
     emit pathChanged(m_path);
     return true;

@@ -30,6 +30,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Every level is always open, so an expand or collapse arrow would promise
+    // something the list does not do.
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:
     void openItem(QTreeWidgetItem* item);
