@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-asan and runs every test there, headless.
+# in build-asan and runs every test there, headless. LeakSanitizer stays on:
+# the suite runs clean with it, Qt included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
@@ -12,4 +13,6 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON \
     -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# A test that waits for a dialog nobody answers fails after five minutes
+# instead of holding the run up to CTest's default 25.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
