@@ -19,15 +19,9 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(inSight(control<QWidget>("Command1")));
         ASSERT_TRUE(dir1()->setPath(QFileInfo(directory).path()));
-        QTreeWidgetItem* target = nullptr;
-        for (QTreeWidgetItem* item : dir1()->items())
-            if (DirectoryList::pathOf(item) == directory)
-                target = item;
+        QTreeWidgetItem* target = directoryItem(directory);
         ASSERT_NE(target, nullptr);
-        // A double click is a press and release followed by the double-click event.
-        const QPoint at = dir1()->visualItemRect(target).center();
-        QTest::mouseClick(dir1()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+        clickDirectory(target, true);
         ASSERT_EQ(window->directoryPath(), directory);
         QTest::mouseClick(text2(), Qt::LeftButton);
         ModalDriver::typeText(text2(), name);

@@ -57,32 +57,23 @@ TEST_F(SavePanelListsTest, DoubleClickOrEnterOpensADirectoryAndASingleClickDoesN
     entry("mnuenreg")->trigger();
     QCoreApplication::processEvents();
 
-    const auto itemNamed = [this](const QString& text) -> QTreeWidgetItem* {
-        for (QTreeWidgetItem* item : dir1()->items())
-            if (item->text(0) == text)
-                return item;
-        return nullptr;
-    };
-    const auto clickAt = [this](QTreeWidgetItem* item, bool twice) {
-        const QPoint at = dir1()->visualItemRect(item).center();
-        QTest::mouseClick(dir1()->viewport(), Qt::LeftButton, {}, at);
-        if (twice)
-            QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+    const auto itemNamed = [&](const char* relative) {
+        return directoryItem(path(QString::fromLatin1(relative)));
     };
 
-    QTreeWidgetItem* bas = itemNamed(QStringLiteral("bas"));
+    QTreeWidgetItem* bas = itemNamed("haut/bas");
     ASSERT_NE(bas, nullptr);
-    clickAt(bas, false);
+    clickDirectory(bas, false);
     EXPECT_EQ(window->directoryPath(), top);
-    clickAt(bas, true);
+    clickDirectory(bas, true);
     EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas"));
 
     dir1()->setFocus();
-    dir1()->setCurrentItem(itemNamed(QStringLiteral("fond")));
+    dir1()->setCurrentItem(itemNamed("haut/bas/fond"));
     QTest::keyClick(dir1(), Qt::Key_Return);
     EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas/fond"));
 
-    dir1()->setCurrentItem(itemNamed(QStringLiteral("haut")));
+    dir1()->setCurrentItem(itemNamed("haut"));
     QTest::keyClick(dir1(), Qt::Key_Enter);
     EXPECT_EQ(window->directoryPath(), top);
 }

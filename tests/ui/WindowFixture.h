@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,25 @@ protected:
     DirectoryList* dir1() const { return control<DirectoryList>("Dir1"); }
     DriveList* drive1() const { return control<DriveList>("Drive1"); }
     QLineEdit* text2() const { return control<QLineEdit>("Text2"); }
+
+    // Clicks an item of Dir1 as a user would: scrolled into sight first; a
+    // double click is a press and release followed by the double-click event.
+    void clickDirectory(QTreeWidgetItem* item, bool twice) const
+    {
+        dir1()->scrollToItem(item);
+        const QPoint at = dir1()->visualItemRect(item).center();
+        ASSERT_TRUE(dir1()->viewport()->rect().contains(at)) << "not in sight";
+        QTest::mouseClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(dir1()->viewport(), Qt::LeftButton, {}, at);
+    }
+    QTreeWidgetItem* directoryItem(const QString& path) const
+    {
+        for (QTreeWidgetItem* item : dir1()->items())
+            if (DirectoryList::pathOf(item) == path)
+                return item;
+        return nullptr;
+    }
 
     QList<QWidget*> panelControls() const
     {
