@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <cstddef>
 #include <cstdint>
+#include <QByteArray>
 
 // The ".sec" scrambler. Both constants are part of the file format: a build that
 // changes either one can no longer read the documents written by the others.
