@@ -18,7 +18,7 @@ fail() {
 }
 [ -f "$deb" ] || fail "no package at $deb"
 
-installed() { dpkg-query -W -f '${Status}' clorvane 2>/dev/null | grep -q 'ok installed'; }
+installed() { [ "$(dpkg-query -W -f '${Status}' clorvane 2>/dev/null)" = 'install ok installed' ]; }
 apt_get() {
     # Waits for a concurrent apt or dpkg instead of failing on its lock.
     DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=120 "$@"
@@ -78,7 +78,7 @@ if [ -z "$window" ]; then
     echo "FAIL: no window titled Clorvane appeared" >&2
     cat "$1/x.log" >&2
     verdict=1
-elif ! xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = '; then
+elif ! grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$(xprop -id "$window" _NET_WM_ICON)"; then
     echo "FAIL: the Clorvane window has no icon" >&2
     verdict=1
 fi

@@ -28,7 +28,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version is $(field Version)"
 [ "$(field Section)" = editors ] || fail "package section is $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "package has no maintainer"
-dpkg-deb -I "$deb" | grep -q "is not encryption" || fail "description does not warn"
+# grep -q on a pipe would stop reading early and fail the pipeline.
+grep -q "is not encryption" <<<"$(dpkg-deb -I "$deb")" || fail "description does not warn"
 
 # Run-time data Qt and the window load by name, and libraries dpkg-shlibdeps
 # must have found in the binary.
@@ -50,7 +51,7 @@ stray=$(grep -v -e '/$' -e '^./usr/bin/clorvane$' -e '^./usr/share/' <<<"$conten
 
 unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-file "$unpacked/usr/bin/clorvane" | grep -q ", stripped" || fail "the packaged binary is not stripped"
+grep -q ", stripped" <<<"$(file "$unpacked/usr/bin/clorvane")" || fail "the packaged binary is not stripped"
 
 lintian_log=$out/lintian.log
 lintian --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || true
