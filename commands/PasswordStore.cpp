@@ -70,7 +70,12 @@ QString makeVerifier(const QString& password)
     return QString::fromLatin1(out.data());
 }
 
-constexpr int LockTimeoutMs = 10000;
+// A writer killed between creating the lock file and writing its process id into
+// it leaves a lock nobody can identify; such a lock is taken over once it is
+// older than the stale time, and a writer waits longer than that for it. No
+// write holds the lock for more than a fraction of a second.
+constexpr int StaleLockMs = 10000;
+constexpr int LockTimeoutMs = 2 * StaleLockMs;
 
 // A store reached through a symbolic link is replaced at the link's target, so
 // the link stays.
@@ -231,6 +236,7 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
         return result;
 
     QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(StaleLockMs);
     if (!lock.tryLock(LockTimeoutMs))
         return result;
 
