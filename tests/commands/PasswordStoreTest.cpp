@@ -5,6 +5,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,12 +16,14 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -33,7 +36,8 @@ protected:
     PasswordStore store{temp.storePath()};
 };
 
-TEST_F(PasswordStoreTest, RecordsAVerifierThatOpensOnlyWithTheExactPassword) {
+TEST_F(PasswordStoreTest, RecordsAVerifierThatOpensOnlyWithTheExactPassword)
+{
     ASSERT_TRUE(store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("Été 2026!")).ok);
     const PasswordStore::Value value = store.read(QStringLiteral("/docs/a.sec"));
     ASSERT_TRUE(value.ok);
@@ -46,7 +50,8 @@ TEST_F(PasswordStoreTest, RecordsAVerifierThatOpensOnlyWithTheExactPassword) {
         EXPECT_FALSE(PasswordStore::verify(QString::fromUtf8(wrong), value.verifier)) << wrong;
 }
 
-TEST_F(PasswordStoreTest, EmptyPasswordRecordsTheEmptyValueAndReplacesAnEarlierOne) {
+TEST_F(PasswordStoreTest, EmptyPasswordRecordsTheEmptyValueAndReplacesAnEarlierOne)
+{
     const QString doc = QStringLiteral("/docs/a.sec");
     ASSERT_TRUE(store.write(doc, QStringLiteral("secret")).ok);
     ASSERT_TRUE(store.write(doc, QString()).ok);
@@ -56,7 +61,8 @@ TEST_F(PasswordStoreTest, EmptyPasswordRecordsTheEmptyValueAndReplacesAnEarlierO
     EXPECT_FALSE(PasswordStore::verify(QString(), value.verifier));
 }
 
-TEST_F(PasswordStoreTest, MissingStoreOrEntryReadsAsNoPassword) {
+TEST_F(PasswordStoreTest, MissingStoreOrEntryReadsAsNoPassword)
+{
     const PasswordStore::Value value = store.read(QStringLiteral("/nowhere.sec"));
     EXPECT_TRUE(value.ok);
     EXPECT_TRUE(value.verifier.isEmpty());
@@ -64,7 +70,8 @@ TEST_F(PasswordStoreTest, MissingStoreOrEntryReadsAsNoPassword) {
 }
 
 // Paths that a settings file would fold into one key if they were used raw.
-TEST_F(PasswordStoreTest, EveryDistinctPathStringHasItsOwnEntry) {
+TEST_F(PasswordStoreTest, EveryDistinctPathStringHasItsOwnEntry)
+{
     const QStringList paths = {
         QStringLiteral("/home/u/x.sec"),
         QStringLiteral("/home//u/x.sec"),
@@ -97,7 +104,8 @@ TEST_F(PasswordStoreTest, EveryDistinctPathStringHasItsOwnEntry) {
     }
 }
 
-TEST(PasswordStoreKeys, EncodingIsReversibleAndHasNoSeparators) {
+TEST(PasswordStoreKeys, EncodingIsReversibleAndHasNoSeparators)
+{
     QString everyCodeUnit;
     for (char16_t c = 1; c < 0x300; ++c)
         everyCodeUnit += QChar(c);
@@ -111,7 +119,8 @@ TEST(PasswordStoreKeys, EncodingIsReversibleAndHasNoSeparators) {
     }
 }
 
-TEST_F(PasswordStoreTest, StoreAndItsFolderAreOwnerOnlyAlsoWhenTheFileWasWider) {
+TEST_F(PasswordStoreTest, StoreAndItsFolderAreOwnerOnlyAlsoWhenTheFileWasWider)
+{
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
     const auto ownerRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const auto ownerRwx = ownerRw | QFileDevice::ExeOwner;
@@ -127,7 +136,8 @@ TEST_F(PasswordStoreTest, StoreAndItsFolderAreOwnerOnlyAlsoWhenTheFileWasWider) 
     EXPECT_EQ(QFileInfo(temp.storePath()).permissions() & mask, ownerRw);
 }
 
-TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver) {
+TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
+{
     const QByteArray garbage("[Clorvane\n\x01\x02 not = a [ settings file\n");
     writeFile(temp.storePath(), garbage);
 
@@ -147,7 +157,8 @@ TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver) {
     EXPECT_EQ(readFile(temp.storePath()), garbage);
 }
 
-TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies) {
+TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies)
+{
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
     QByteArray ini = readFile(temp.storePath());
     ASSERT_TRUE(ini.contains("=\"$argon2id$")) << ini.toStdString();
@@ -162,7 +173,8 @@ TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies) {
 
 // Values a person could leave in the file: none may read as "no password", and
 // none may open the document.
-TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing) {
+TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing)
+{
     const QString key = PasswordStore::encodeKey(QStringLiteral("/a.sec"));
     for (const char* raw : {"hello", "@Rect(1 2 3 4)", "@ByteArray(xyz)", "\"$argon2id$v=19$m=1\"",
                             "$argon2i$v=19$m=4096,t=3,p=1$c2FsdA$aGFzaA", "@Invalid()"}) {
@@ -179,7 +191,8 @@ TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing) {
 
 // A verifier made with other costs than the store's own is refused unopened, so
 // a crafted entry cannot make a prompt hang or exhaust memory.
-TEST(PasswordStoreVerify, RejectsVerifiersWithForeignCosts) {
+TEST(PasswordStoreVerify, RejectsVerifiersWithForeignCosts)
+{
     ASSERT_GE(sodium_init(), 0);
     std::array<char, crypto_pwhash_STRBYTES> out{};
     ASSERT_EQ(crypto_pwhash_str(out.data(), "pw", 2, crypto_pwhash_OPSLIMIT_MIN,
@@ -188,7 +201,8 @@ TEST(PasswordStoreVerify, RejectsVerifiersWithForeignCosts) {
     EXPECT_FALSE(PasswordStore::verify(QStringLiteral("pw"), QString::fromLatin1(out.data())));
 }
 
-TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable) {
+TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable)
+{
     const QString expected = QFileInfo(QCoreApplication::arguments().first()).completeBaseName() +
                              QStringLiteral(".ini");
     EXPECT_TRUE(PasswordStore::defaultFilePath().endsWith(QStringLiteral("/Clorvane/") + expected))
@@ -199,7 +213,8 @@ TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable) {
 // in a child process: this same test program, filtered to the child test below.
 const char* const ReadOnlyStoreEnv = "CLORVANE_READONLY_STORE";
 
-TEST(PasswordStoreReadOnlyChild, WriteIsReportedAsFailed) {
+TEST(PasswordStoreReadOnlyChild, WriteIsReportedAsFailed)
+{
     const QString path = qEnvironmentVariable(ReadOnlyStoreEnv);
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of ReadOnlyStoreFileIsReportedAndKept";
@@ -211,7 +226,8 @@ TEST(PasswordStoreReadOnlyChild, WriteIsReportedAsFailed) {
     EXPECT_TRUE(store.read(QStringLiteral("/a.sec")).ok);
 }
 
-TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept) {
+TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
+{
     if (!runningAsRoot())
         GTEST_SKIP() << "needs root to run the check as an unprivileged user";
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
@@ -240,6 +256,26 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept) {
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     EXPECT_EQ(readFile(temp.storePath()), before);
+}
+
+} // namespace
+
+namespace {
+
+// A writer killed right after creating the lock file leaves it empty: nobody
+// can tell whose it is, so only its age frees it.
+TEST_F(PasswordStoreTest, EmptyLockLeftByAKilledWriterIsTakenOver)
+{
+    ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
+    QFile lock(temp.storePath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-15),
+                                 QFileDevice::FileModificationTime));
+    lock.close();
+
+    EXPECT_TRUE(store.write(QStringLiteral("/b.sec"), QStringLiteral("pw")).ok);
+    EXPECT_TRUE(
+        PasswordStore::verify(QStringLiteral("pw"), store.read(QStringLiteral("/a.sec")).verifier));
 }
 
 } // namespace
