@@ -2,12 +2,12 @@
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
+#include "CommandSteps.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 #include "DocumentFiles.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
-#include "SecretText.h"
 #include "UserDialogs.h"
 
 namespace {
@@ -66,7 +66,8 @@ void DocumentCommands::load()
             return abandon(CommandMessages::storeFailure(entry.error));
         m_state.PassWord = entry.verifier;
         m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        if (!askAccessPassword(m_state.PassWord))
+        if (!CommandSteps::askUntilVerified(m_window, m_dialogs, CommandTexts::AskPassword,
+                                            m_state.PassWord))
             return abandon();
     }
 
@@ -84,24 +85,6 @@ void DocumentCommands::load()
     m_window.enableSave();
 }
 
-bool DocumentCommands::askAccessPassword(const QString& verifier)
-{
-    for (;;) {
-        UserDialogs::PromptResult answer =
-            m_dialogs.inputPrompt(CommandTexts::AskPassword, UserDialogs::Echo::Masked);
-        if (!answer.confirmed)
-            return false;
-        bool opens = false;
-        {
-            BusyScope busy(m_window);
-            opens = PasswordStore::verify(answer.text, verifier);
-        }
-        SecretText::wipe(answer.text);
-        if (opens)
-            return true;
-    }
-}
-
 void DocumentCommands::open()
 {
     OpenFileDialog& comm = m_window.Comm();
@@ -109,14 +92,18 @@ void DocumentCommands::open()
     if (!comm.showOpen())
         return;
 
-    BusyScope busy(m_window);
-    ReadResult document = DocumentFiles::readPlainDocument(comm.fileName());
+    ReadResult document;
+    {
+        BusyScope busy(m_window);
+        document = DocumentFiles::readPlainDocument(comm.fileName());
+    }
     if (!document.ok) {
         m_dialogs.messageBox(CommandMessages::readFailure(document.error), Buttons::Ok,
                              Icon::Warning);
         return;
     }
     m_window.setTitle(comm.fileName());
+    BusyScope busy(m_window);
     QString text = DocumentCodePage::toEditorText(document.bytes);
     document.bytes = QByteArray();
     m_window.setEditorText(std::move(text));
@@ -129,13 +116,5 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
-    WriteResult written;
-    {
-        BusyScope busy(m_window);
-        written = DocumentFiles::writeSecuredDocument(
-            path, DocumentCodePage::fromEditorText(m_window.editorText()));
-    }
-    if (!written.ok)
-        m_dialogs.messageBox(CommandMessages::writeFailure(written.error), Buttons::Ok,
-                             Icon::Warning);
+    CommandSteps::saveEditorText(m_window, m_dialogs, path);
 }

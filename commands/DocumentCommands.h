@@ -17,8 +17,6 @@ public:
     void save();
 
 private:
-    bool askAccessPassword(const QString& verifier);
-
     DocumentState& m_state;
     DocumentWindow& m_window;
     UserDialogs& m_dialogs;

@@ -2,9 +2,8 @@
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
+#include "CommandSteps.h"
 #include "CommandTexts.h"
-#include "DocumentCodePage.h"
-#include "DocumentFiles.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
 #include "SecretText.h"
@@ -55,23 +54,10 @@ void SavePanelCommands::panelSave()
     m_window.setOuterHeight(DocumentWindow::PanelHiddenHeight);
 }
 
-bool SavePanelCommands::writeEditorText(const QString& path)
-{
-    WriteResult written;
-    {
-        BusyScope busy(m_window);
-        written = DocumentFiles::writeSecuredDocument(
-            path, DocumentCodePage::fromEditorText(m_window.editorText()));
-    }
-    if (!written.ok)
-        m_dialogs.messageBox(CommandMessages::writeFailure(written.error), Buttons::Ok,
-                             Icon::Warning);
-    return written.ok;
-}
-
 void SavePanelCommands::plainSave()
 {
-    writeEditorText(targetPath(m_window.directoryPath(), m_window.nameText()));
+    CommandSteps::saveEditorText(m_window, m_dialogs,
+                                 targetPath(m_window.directoryPath(), m_window.nameText()));
 }
 
 void SavePanelCommands::passwordAssignment()
@@ -82,30 +68,13 @@ void SavePanelCommands::passwordAssignment()
         if (m_dialogs.messageBox(CommandTexts::AskChangePassword, Buttons::YesNo, Icon::Question) !=
             Answer::Yes)
             return;
-        if (!askOldPassword())
+        if (!CommandSteps::askUntilVerified(m_window, m_dialogs, CommandTexts::AskOldPassword,
+                                            m_state.PassWord))
             return;
     }
     if (!askNewPassword())
         return;
     protectedSave();
-}
-
-bool SavePanelCommands::askOldPassword()
-{
-    for (;;) {
-        UserDialogs::PromptResult old =
-            m_dialogs.inputPrompt(CommandTexts::AskOldPassword, Echo::Masked);
-        if (!old.confirmed)
-            return false;
-        bool matches = false;
-        {
-            BusyScope busy(m_window);
-            matches = PasswordStore::verify(old.text, m_state.PassWord);
-        }
-        SecretText::wipe(old.text);
-        if (matches)
-            return true;
-    }
 }
 
 bool SavePanelCommands::askNewPassword()
@@ -139,7 +108,7 @@ void SavePanelCommands::protectedSave()
     const QString target = targetPath(m_window.directoryPath(), m_window.nameText());
     // The title and the store key move to the new file only once it exists: a
     // later Save must never name a document that was not written.
-    if (!writeEditorText(target)) {
+    if (!CommandSteps::saveEditorText(m_window, m_dialogs, target)) {
         SecretText::wipe(m_state.NewPass);
         return;
     }

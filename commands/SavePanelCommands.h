@@ -25,9 +25,7 @@ private:
     void plainSave();
     void passwordAssignment();
     void protectedSave();
-    bool askOldPassword();
     bool askNewPassword();
-    bool writeEditorText(const QString& path);
 
     DocumentState& m_state;
     DocumentWindow& m_window;
