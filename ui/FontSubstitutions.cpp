@@ -18,7 +18,8 @@ constexpr Substitution substitutions[] = {
 
 } // namespace
 
-void install() {
+void install()
+{
     for (const Substitution& s : substitutions)
         QFont::insertSubstitution(QString::fromLatin1(s.designed),
                                   QString::fromLatin1(s.installed));

@@ -17,30 +17,36 @@
 // temporary directory, with helpers for real files beside it.
 class CommandsFixture : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_TRUE(dialogs.finished()) << "the script expected more dialogs";
         EXPECT_EQ(window.busyDepth, 0) << "the wait cursor was left on";
     }
 
     QString path(const QString& name) const { return temp.file(name); }
 
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
+    static void writeBytes(const QString& file, const QByteArray& bytes)
+    {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
-    static QByteArray readBytes(const QString& file) {
+    static QByteArray readBytes(const QString& file)
+    {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
     // The exact bytes a secured document of `documentText` holds on disk.
-    static QByteArray securedBytes(const QByteArray& documentText) {
+    static QByteArray securedBytes(const QByteArray& documentText)
+    {
         return Module1::CryptText(documentText) + QByteArray("\r\n");
     }
-    void writeSecured(const QString& file, const QByteArray& documentText) {
+    void writeSecured(const QString& file, const QByteArray& documentText)
+    {
         writeBytes(file, securedBytes(documentText));
     }
-    void protect(const QString& file, const QString& password) {
+    void protect(const QString& file, const QString& password)
+    {
         ASSERT_TRUE(store.write(file, password).ok);
     }
 

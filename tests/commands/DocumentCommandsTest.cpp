@@ -13,7 +13,8 @@ const QString Default = QStringLiteral("Clorvane");
 
 class LoadTest : public CommandsFixture {};
 
-TEST_F(LoadTest, DocumentWithoutPasswordIsShownAtOnce) {
+TEST_F(LoadTest, DocumentWithoutPasswordIsShownAtOnce)
+{
     const QString doc = path(QStringLiteral("notes.sec"));
     writeSecured(doc, QByteArray("Bonjour\r\n\xE0 tous"));
     window.comm.choose(doc);
@@ -31,7 +32,8 @@ TEST_F(LoadTest, DocumentWithoutPasswordIsShownAtOnce) {
     EXPECT_GE(dialogs.pumps, 1);
 }
 
-TEST_F(LoadTest, ProtectedDocumentAsksUntilThePasswordVerifies) {
+TEST_F(LoadTest, ProtectedDocumentAsksUntilThePasswordVerifies)
+{
     const QString doc = path(QStringLiteral("secret.sec"));
     writeSecured(doc, QByteArray("cach\xE9"));
     protect(doc, QStringLiteral("Sésame"));
@@ -53,7 +55,8 @@ TEST_F(LoadTest, ProtectedDocumentAsksUntilThePasswordVerifies) {
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("Sésame"), state.PassWord));
 }
 
-TEST_F(LoadTest, CancelledPasswordPromptAbandonsTheLoadWithoutShowingTheText) {
+TEST_F(LoadTest, CancelledPasswordPromptAbandonsTheLoadWithoutShowingTheText)
+{
     const QString doc = path(QStringLiteral("secret.sec"));
     writeSecured(doc, QByteArray("cach\xE9"));
     protect(doc, QStringLiteral("pw"));
@@ -71,7 +74,8 @@ TEST_F(LoadTest, CancelledPasswordPromptAbandonsTheLoadWithoutShowingTheText) {
     EXPECT_FALSE(window.saveEnabled);
 }
 
-TEST_F(LoadTest, CancelledDialogResetsOnlyTheTitle) {
+TEST_F(LoadTest, CancelledDialogResetsOnlyTheTitle)
+{
     const QString doc = path(QStringLiteral("a.sec"));
     writeSecured(doc, QByteArray("A"));
     window.comm.choose(doc);
@@ -89,7 +93,8 @@ TEST_F(LoadTest, CancelledDialogResetsOnlyTheTitle) {
 
 // Short files: two bytes are an empty document; fewer fail after the file was
 // named, so DocPath keeps naming it while the editor keeps its text.
-TEST_F(LoadTest, ShortFiles) {
+TEST_F(LoadTest, ShortFiles)
+{
     struct Case {
         QByteArray bytes;
         bool loads;
@@ -118,7 +123,8 @@ TEST_F(LoadTest, ShortFiles) {
     }
 }
 
-TEST_F(LoadTest, LastTwoBytesAreDroppedWhateverTheyAre) {
+TEST_F(LoadTest, LastTwoBytesAreDroppedWhateverTheyAre)
+{
     const QString doc = path(QStringLiteral("odd.sec"));
     writeBytes(doc, Module1::CryptText(QByteArray("textXY")));
     window.comm.choose(doc);
@@ -126,7 +132,8 @@ TEST_F(LoadTest, LastTwoBytesAreDroppedWhateverTheyAre) {
     EXPECT_EQ(window.text, QStringLiteral("text"));
 }
 
-TEST_F(LoadTest, EveryByteValueInALongDocumentReachesTheEditor) {
+TEST_F(LoadTest, EveryByteValueInALongDocumentReachesTheEditor)
+{
     QByteArray text;
     for (int round = 0; round < 5; ++round)
         for (int b = 0; b < 256; ++b)
@@ -143,7 +150,8 @@ TEST_F(LoadTest, EveryByteValueInALongDocumentReachesTheEditor) {
     EXPECT_EQ(DocumentCodePage::fromEditorText(window.text), text);
 }
 
-TEST_F(LoadTest, UnreadableFileIsReportedWithItsPathAndReason) {
+TEST_F(LoadTest, UnreadableFileIsReportedWithItsPathAndReason)
+{
     const QString missing = path(QStringLiteral("gone.sec"));
     window.comm.choose(missing);
     window.text = QStringLiteral("kept");
@@ -158,7 +166,8 @@ TEST_F(LoadTest, UnreadableFileIsReportedWithItsPathAndReason) {
         << dialogs.shown.last().toStdString();
 }
 
-TEST_F(LoadTest, UnparseableStoreNeverLetsAProtectedTextThrough) {
+TEST_F(LoadTest, UnparseableStoreNeverLetsAProtectedTextThrough)
+{
     const QString doc = path(QStringLiteral("secret.sec"));
     writeSecured(doc, QByteArray("cach\xE9"));
     QDir().mkpath(temp.storePath().section(QLatin1Char('/'), 0, -2));
@@ -174,7 +183,8 @@ TEST_F(LoadTest, UnparseableStoreNeverLetsAProtectedTextThrough) {
 
 class OpenTest : public CommandsFixture {};
 
-TEST_F(OpenTest, ShowsAPlainFileAsItIsAndLeavesTheSecuredDocumentState) {
+TEST_F(OpenTest, ShowsAPlainFileAsItIsAndLeavesTheSecuredDocumentState)
+{
     state.DocPath = QStringLiteral("/earlier.sec");
     state.PassWord = QStringLiteral("verifier");
     const QString plain = path(QStringLiteral("notes.txt"));
@@ -193,7 +203,8 @@ TEST_F(OpenTest, ShowsAPlainFileAsItIsAndLeavesTheSecuredDocumentState) {
     EXPECT_EQ(window.comm.dialogTitle(), QStringLiteral("kept title"));
 }
 
-TEST_F(OpenTest, CancelOrUnreadableFileLeavesTheWindowUntouched) {
+TEST_F(OpenTest, CancelOrUnreadableFileLeavesTheWindowUntouched)
+{
     window.setTitle(QStringLiteral("/current.sec"));
     window.text = QStringLiteral("work");
     window.comm.choose(std::nullopt);
@@ -211,7 +222,8 @@ TEST_F(OpenTest, CancelOrUnreadableFileLeavesTheWindowUntouched) {
 
 class SaveTest : public CommandsFixture {};
 
-TEST_F(SaveTest, WritesTheScrambledEditorTextOverThePlainFileNamedInTheTitle) {
+TEST_F(SaveTest, WritesTheScrambledEditorTextOverThePlainFileNamedInTheTitle)
+{
     const QString doc = path(QStringLiteral("a.sec"));
     writeSecured(doc, QByteArray("secured"));
     protect(doc, QStringLiteral("pw"));
@@ -233,7 +245,8 @@ TEST_F(SaveTest, WritesTheScrambledEditorTextOverThePlainFileNamedInTheTitle) {
     EXPECT_FALSE(QFile::exists(plain + QStringLiteral(".sec")));
 }
 
-TEST_F(SaveTest, DefaultTitleWritesNothingAndPointsToSaveAs) {
+TEST_F(SaveTest, DefaultTitleWritesNothingAndPointsToSaveAs)
+{
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(temp.path()));
     window.text = QStringLiteral("text");
@@ -245,7 +258,8 @@ TEST_F(SaveTest, DefaultTitleWritesNothingAndPointsToSaveAs) {
     EXPECT_FALSE(QFile::exists(path(Default)));
 }
 
-TEST_F(SaveTest, FailedWriteIsReportedAndThePreviousFileStaysWhole) {
+TEST_F(SaveTest, FailedWriteIsReportedAndThePreviousFileStaysWhole)
+{
     const QString dir = path(QStringLiteral("is-a-dir.sec"));
     ASSERT_TRUE(QDir().mkpath(dir));
     window.setTitle(dir);

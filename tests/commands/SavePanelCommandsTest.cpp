@@ -16,7 +16,8 @@ struct TargetCase {
 
 class TargetPathTest : public ::testing::TestWithParam<TargetCase> {};
 
-TEST_P(TargetPathTest, JoinsWithOneSeparatorAndAddsTheExtension) {
+TEST_P(TargetPathTest, JoinsWithOneSeparatorAndAddsTheExtension)
+{
     const TargetCase& c = GetParam();
     EXPECT_EQ(
         SavePanelCommands::targetPath(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)),
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetPathTest,
 
 class SavePanelTest : public CommandsFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         window.directory = temp.path();
         window.name = QStringLiteral("lettre");
         window.text = QStringLiteral("Chère amie,\nà bientôt");
@@ -45,7 +47,8 @@ protected:
     static QByteArray documentBytes() { return QByteArray("Ch\xE8re amie,\r\n\xE0 bient\xF4t"); }
 
     // Loads a document protected by `password`, so that PassWord is set.
-    void loadProtected(const QString& file, const QString& password) {
+    void loadProtected(const QString& file, const QString& password)
+    {
         writeSecured(file, "loaded");
         protect(file, password);
         window.comm.choose(file);
@@ -58,7 +61,8 @@ protected:
     QString target;
 };
 
-TEST_F(SavePanelTest, CancelSavesNothingAndKeepsThePanel) {
+TEST_F(SavePanelTest, CancelSavesNothingAndKeepsThePanel)
+{
     dialogs.message(Texts::AskPutPassword, Answer::Cancel);
     panel.panelSave();
     EXPECT_FALSE(QFile::exists(target));
@@ -67,7 +71,8 @@ TEST_F(SavePanelTest, CancelSavesNothingAndKeepsThePanel) {
     EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Question);
 }
 
-TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry) {
+TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry)
+{
     protect(target, QStringLiteral("earlier"));
     window.setTitle(QStringLiteral("/other.sec"));
     dialogs.message(Texts::AskPutPassword, Answer::No);
@@ -82,7 +87,8 @@ TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry) {
     EXPECT_GE(dialogs.pumps, 1);
 }
 
-TEST_F(SavePanelTest, NewPasswordIsAskedTwiceAndRecordedUnderTheTarget) {
+TEST_F(SavePanelTest, NewPasswordIsAskedTwiceAndRecordedUnderTheTarget)
+{
     dialogs.message(Texts::AskPutPassword, Answer::Yes)
         .type(Texts::AskNewPassword, QStringLiteral("un"))
         .type(Texts::ConfirmNewPassword, QStringLiteral("uN"))
@@ -102,7 +108,8 @@ TEST_F(SavePanelTest, NewPasswordIsAskedTwiceAndRecordedUnderTheTarget) {
     EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
 }
 
-TEST_F(SavePanelTest, CancelAtEitherNewPasswordPromptSavesNothingAndRecordsNothing) {
+TEST_F(SavePanelTest, CancelAtEitherNewPasswordPromptSavesNothingAndRecordsNothing)
+{
     protect(target, QStringLiteral("earlier"));
     dialogs.message(Texts::AskPutPassword, Answer::Yes).cancelPrompt(Texts::AskNewPassword);
     panel.panelSave();
@@ -116,7 +123,8 @@ TEST_F(SavePanelTest, CancelAtEitherNewPasswordPromptSavesNothingAndRecordsNothi
     EXPECT_EQ(window.title(), QStringLiteral("Clorvane"));
 }
 
-TEST_F(SavePanelTest, EmptyNewPasswordSavesAnUnprotectedDocument) {
+TEST_F(SavePanelTest, EmptyNewPasswordSavesAnUnprotectedDocument)
+{
     protect(target, QStringLiteral("earlier"));
     dialogs.message(Texts::AskPutPassword, Answer::Yes)
         .type(Texts::AskNewPassword, QString())
@@ -131,7 +139,8 @@ TEST_F(SavePanelTest, EmptyNewPasswordSavesAnUnprotectedDocument) {
     EXPECT_EQ(window.text, QStringLiteral("Chère amie,\nà bientôt"));
 }
 
-TEST_F(SavePanelTest, ChangingAPasswordNeedsTheOldOne) {
+TEST_F(SavePanelTest, ChangingAPasswordNeedsTheOldOne)
+{
     loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
     dialogs.message(Texts::AskPutPassword, Answer::Yes)
         .message(Texts::AskChangePassword, Answer::Yes)
@@ -147,7 +156,8 @@ TEST_F(SavePanelTest, ChangingAPasswordNeedsTheOldOne) {
     EXPECT_EQ(state.DocPath, target);
 }
 
-TEST_F(SavePanelTest, RefusingTheChangeOrCancellingTheOldPasswordSavesNothing) {
+TEST_F(SavePanelTest, RefusingTheChangeOrCancellingTheOldPasswordSavesNothing)
+{
     loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
     dialogs.message(Texts::AskPutPassword, Answer::Yes)
         .message(Texts::AskChangePassword, Answer::No);
@@ -163,7 +173,8 @@ TEST_F(SavePanelTest, RefusingTheChangeOrCancellingTheOldPasswordSavesNothing) {
     EXPECT_FALSE(QFile::exists(target));
 }
 
-TEST_F(SavePanelTest, ASecondChangeStillChecksThePasswordOfTheLastLoad) {
+TEST_F(SavePanelTest, ASecondChangeStillChecksThePasswordOfTheLastLoad)
+{
     loadProtected(path(QStringLiteral("loaded.sec")), QStringLiteral("ancien"));
     const auto save = [&](const QString& old, const QString& fresh) {
         dialogs.message(Texts::AskPutPassword, Answer::Yes)
@@ -178,7 +189,8 @@ TEST_F(SavePanelTest, ASecondChangeStillChecksThePasswordOfTheLastLoad) {
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("encore"), store.read(target).verifier));
 }
 
-TEST_F(SavePanelTest, FailedProtectedWriteKeepsTitleAndDocPathAndRecordsNothing) {
+TEST_F(SavePanelTest, FailedProtectedWriteKeepsTitleAndDocPathAndRecordsNothing)
+{
     window.directory = path(QStringLiteral("vanished"));
     window.setTitle(QStringLiteral("/current.sec"));
     state.DocPath = QStringLiteral("/current.sec");
@@ -198,7 +210,8 @@ TEST_F(SavePanelTest, FailedProtectedWriteKeepsTitleAndDocPathAndRecordsNothing)
     EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
 }
 
-TEST_F(SavePanelTest, FailedPlainWriteIsReported) {
+TEST_F(SavePanelTest, FailedPlainWriteIsReported)
+{
     window.directory = path(QStringLiteral("vanished"));
     dialogs.message(Texts::AskPutPassword, Answer::No)
         .messageContaining(path(QStringLiteral("vanished/lettre.sec")));
@@ -206,7 +219,8 @@ TEST_F(SavePanelTest, FailedPlainWriteIsReported) {
     EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
 }
 
-TEST_F(SavePanelTest, StoreThatCannotRecordTellsTheUserTheDocumentIsUnprotected) {
+TEST_F(SavePanelTest, StoreThatCannotRecordTellsTheUserTheDocumentIsUnprotected)
+{
     QDir().mkpath(QFileInfo(temp.storePath()).absolutePath());
     writeBytes(temp.storePath(), QByteArray("[Clorvane\nnot a settings file"));
     dialogs.message(Texts::AskPutPassword, Answer::Yes)

@@ -19,7 +19,8 @@ public:
     QString filter() const override { return m_filter; }
     void setCancelError(bool cancelIsFailure) override { m_cancelError = cancelIsFailure; }
     bool cancelError() const override { return m_cancelError; }
-    bool showOpen() override {
+    bool showOpen() override
+    {
         ++shows;
         if (m_choices.empty())
             return false;
@@ -48,7 +49,8 @@ public:
     QString title() const override { return m_title; }
     void setTitle(const QString& title) override { m_title = title; }
     QString editorText() const override { return text; }
-    void setEditorText(QString newText) override {
+    void setEditorText(QString newText) override
+    {
         text = std::move(newText);
         ++textSets;
     }
@@ -57,7 +59,8 @@ public:
     QString directoryPath() const override { return directory; }
     QString nameText() const override { return name; }
     void setOuterHeight(int twips) override { height = twips; }
-    void setBusy(bool busy) override {
+    void setBusy(bool busy) override
+    {
         busyDepth += busy ? 1 : -1;
         if (busy)
             ++busyCount;

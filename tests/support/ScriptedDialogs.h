@@ -25,18 +25,21 @@ public:
     };
 
     ScriptedDialogs& message(const QString& text, Answer answer = Answer::Ok,
-                             std::function<void()> onShown = {}) {
+                             std::function<void()> onShown = {})
+    {
         m_steps.push_back(
             {Step::Kind::Message, text, false, answer, {}, Echo::Masked, std::move(onShown)});
         return *this;
     }
     // A message whose text is only known in part (it names a path or a reason).
-    ScriptedDialogs& messageContaining(const QString& part, Answer answer = Answer::Ok) {
+    ScriptedDialogs& messageContaining(const QString& part, Answer answer = Answer::Ok)
+    {
         m_steps.push_back({Step::Kind::Message, part, true, answer, {}, Echo::Masked, {}});
         return *this;
     }
     ScriptedDialogs& type(const QString& prompt, const QString& typed,
-                          std::function<void()> onShown = {}) {
+                          std::function<void()> onShown = {})
+    {
         m_steps.push_back({Step::Kind::Prompt,
                            prompt,
                            false,
@@ -46,13 +49,15 @@ public:
                            std::move(onShown)});
         return *this;
     }
-    ScriptedDialogs& cancelPrompt(const QString& prompt) {
+    ScriptedDialogs& cancelPrompt(const QString& prompt)
+    {
         m_steps.push_back(
             {Step::Kind::Prompt, prompt, false, Answer::Cancel, {false, {}}, Echo::Masked, {}});
         return *this;
     }
 
-    Answer messageBox(const QString& prompt, Buttons buttons, Icon icon) override {
+    Answer messageBox(const QString& prompt, Buttons buttons, Icon icon) override
+    {
         shown << prompt;
         lastButtons = buttons;
         lastIcon = icon;
@@ -72,7 +77,8 @@ public:
         return step.answer;
     }
 
-    PromptResult inputPrompt(const QString& prompt, Echo echo) override {
+    PromptResult inputPrompt(const QString& prompt, Echo echo) override
+    {
         shown << prompt;
         if (m_steps.empty() || m_steps.front().kind != Step::Kind::Prompt) {
             ADD_FAILURE() << "unexpected prompt: " << prompt.toStdString();
@@ -96,7 +102,8 @@ public:
     int pumps = 0;
 
 private:
-    Step take() {
+    Step take()
+    {
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
         return step;
