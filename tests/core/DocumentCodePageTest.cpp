@@ -172,6 +172,73 @@ TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre)
     EXPECT_EQ(decode(QByteArray("a\nb\r\nc\rd")), QStringLiteral("a\nb\r\nc\rd"));
 }
 
+// The wide paths take text in blocks and treat marked characters inside a
+// block; a fault there shows only for a character at some lanes, or for two
+// marked characters at some distance. Every kind of character that is not
+// merely narrowed goes at every position of a text long enough for blocks,
+// alone and followed by another at every distance.
+struct SpecialCharacter {
+    const char* name;
+    QString text;
+    QByteArray fromEditor; // what fromEditorText gives
+    QByteArray encoded;    // what encode gives
+};
+
+const SpecialCharacter specials[] = {
+    {"LF", QStringLiteral("\n"), "\r\n", "\n"},
+    {"ParagraphSeparator", QString(QChar(0x2029)), "\r\n", "?"},
+    {"LineSeparator", QString(QChar(0x2028)), "\r\n", "?"},
+    {"Euro", QStringLiteral("\u20AC"), "\x80", "\x80"},
+    {"Apostrophe", QStringLiteral("\u2019"), "\x92", "\x92"},
+    {"UnassignedC1", QString(QChar(0x008D)), "\x8D", "\x8D"},
+    {"C1WithoutCode", QString(QChar(0x0080)), "?", "?"},
+    {"Cjk", QStringLiteral("\u4E2D"), "?", "?"},
+    {"SurrogatePair", QStringLiteral("\U0001F600"), "?", "?"},
+    {"LoneHigh", QString(QChar(0xD83D)), "?", "?"},
+    {"LoneLow", QString(QChar(0xDE00)), "?", "?"},
+    {"YDiaeresis", QStringLiteral("\u00FF"), "\xFF", "\xFF"},
+    {"Nul", QString(QChar(0)), QByteArray(1, '\0'), QByteArray(1, '\0')},
+};
+
+// Plain text that narrows as it is, different at each position.
+QByteArray filler(qsizetype length, qsizetype from)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < length; ++i)
+        text.append(char('a' + (from + i) % 26));
+    return text;
+}
+
+TEST(DocumentCodePage, SpecialCharactersAtEveryLaneAndDistance)
+{
+    constexpr qsizetype Length = 100;
+    for (const SpecialCharacter& first : specials) {
+        for (const SpecialCharacter& second : specials) {
+            // Two lone halves side by side are a pair.
+            const bool makePair =
+                first.text.at(0).isHighSurrogate() && second.text.at(0).isLowSurrogate();
+            for (qsizetype at = 0; at <= 40; ++at) {
+                for (qsizetype gap = makePair ? 1 : 0; gap <= 36; ++gap) {
+                    const QByteArray before = filler(at, 0);
+                    const QByteArray between = filler(gap, at);
+                    const QByteArray after = filler(Length - at - gap, at + gap);
+                    const QString editor = QString::fromLatin1(before) + first.text +
+                                           QString::fromLatin1(between) + second.text +
+                                           QString::fromLatin1(after);
+                    ASSERT_EQ(fromEditorText(editor),
+                              before + first.fromEditor + between + second.fromEditor + after)
+                        << first.name << " at " << at << ", " << second.name << " " << gap
+                        << " later";
+                    ASSERT_EQ(encode(editor),
+                              before + first.encoded + between + second.encoded + after)
+                        << first.name << " at " << at << ", " << second.name << " " << gap
+                        << " later";
+                }
+            }
+        }
+    }
+}
+
 TEST(DocumentCodePage, EditorRoundTripOfEveryByteButCarriageReturn)
 {
     // A document with CR LF line ends and every other byte value comes back
