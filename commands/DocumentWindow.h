@@ -17,8 +17,10 @@ public:
     virtual QString title() const = 0;
     virtual void setTitle(const QString& title) = 0;
 
-    // The editor works in "\n" line breaks; conversion to the document's form is
-    // the caller's.
+    // The editor's text takes "\n" line breaks and gives each line break back
+    // as "\n" or as a paragraph or line separator (U+2029, U+2028), as
+    // DocumentCodePage::fromEditorText reads them; conversion to the
+    // document's form is the caller's.
     virtual QString editorText() const = 0;
     virtual void setEditorText(QString text) = 0;
 

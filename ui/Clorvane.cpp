@@ -130,11 +130,10 @@ void Clorvane::setTitle(const QString& title)
 QString Clorvane::editorText() const
 {
     // toPlainText() would turn a no-break space into a plain one; the raw text
-    // keeps every character and marks line breaks as paragraph separators.
-    QString text = Text1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    // keeps every character. Its line breaks stay the document's paragraph and
+    // line separators: every reader takes them as "\n", and a pass over tens of
+    // megabytes to rewrite them would only be undone when the text is saved.
+    return Text1->document()->toRawText();
 }
 
 void Clorvane::setEditorText(QString text)

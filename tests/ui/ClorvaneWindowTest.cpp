@@ -180,20 +180,22 @@ TEST_F(ClorvaneWindowTest, EditorGivesBackEveryCodePageCharacterItWasGiven)
     ASSERT_TRUE(text.contains(QChar(0x00A0)));
 
     window->setEditorText(text);
-    EXPECT_EQ(window->editorText(), text);
+    EXPECT_EQ(editorTextWithNewlines(), text);
     QByteArray crLf = everyByte;
     crLf.replace('\r', "\n").replace("\n", "\r\n");
     EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()), crLf);
 }
 
-TEST_F(ClorvaneWindowTest, LineBreaksTypedInTheEditorComeBackAsNewlines)
+TEST_F(ClorvaneWindowTest, LineBreaksTypedInTheEditorAreSavedAsCrLf)
 {
     auto* editor = control<QPlainTextEdit>("Text1");
     editor->setFocus();
     ModalDriver::typeText(editor, QStringLiteral("un\ndeux"));
     QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); // a line separator
     ModalDriver::typeText(editor, QStringLiteral("trois"));
-    EXPECT_EQ(window->editorText(), QStringLiteral("un\ndeux\ntrois"));
+    EXPECT_EQ(editorTextWithNewlines(), QStringLiteral("un\ndeux\ntrois"));
+    EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()),
+              QByteArray("un\r\ndeux\r\ntrois"));
 }
 
 TEST_F(ClorvaneWindowTest, WaitCursorNestsAcrossBusyCalls)

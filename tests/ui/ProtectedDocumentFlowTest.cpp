@@ -55,7 +55,7 @@ TEST_F(ProtectedDocumentFlowTest, SaveWithAPasswordLoadItBackAndChangeIt)
     auto* editor = control<QPlainTextEdit>("Text1");
     editor->setFocus();
     ModalDriver::typeText(editor, typed);
-    ASSERT_EQ(window->editorText(), typed);
+    ASSERT_EQ(editorTextWithNewlines(), typed);
 
     {
         ModalDriver driver;
@@ -105,7 +105,7 @@ TEST_F(ProtectedDocumentFlowTest, SaveWithAPasswordLoadItBackAndChangeIt)
         EXPECT_EQ(titleDuringPrompt, document);
     }
     EXPECT_EQ(window->title(), document);
-    EXPECT_EQ(window->editorText(), typed);
+    EXPECT_EQ(editorTextWithNewlines(), typed);
     EXPECT_TRUE(entry("mnuenr")->isEnabled());
 
     editor = control<QPlainTextEdit>("Text1");

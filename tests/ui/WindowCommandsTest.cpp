@@ -21,7 +21,7 @@ TEST_F(WindowCommandsTest, LoadEntryShowsASecuredDocumentAndEnablesSave)
     EXPECT_EQ(driver.seen()[0].kind, QStringLiteral("QFileDialog"));
     EXPECT_EQ(driver.seen()[0].caption, QStringLiteral("Entregistrer Votre Texte"));
     EXPECT_EQ(window->title(), document);
-    EXPECT_EQ(window->editorText(), QStringLiteral("Bonjour\nà tous"));
+    EXPECT_EQ(editorTextWithNewlines(), QStringLiteral("Bonjour\nà tous"));
     EXPECT_TRUE(entry("mnuenr")->isEnabled());
 }
 
@@ -36,7 +36,7 @@ TEST_F(WindowCommandsTest, OpenEntryShowsAPlainFileAndLeavesSaveDisabled)
 
     EXPECT_EQ(driver.problems(), QString());
     EXPECT_EQ(window->title(), notes);
-    EXPECT_EQ(window->editorText(), QStringLiteral("Ligne un\nLigne été"));
+    EXPECT_EQ(editorTextWithNewlines(), QStringLiteral("Ligne un\nLigne été"));
     EXPECT_FALSE(entry("mnuenr")->isEnabled());
 }
 

@@ -48,6 +48,15 @@ protected:
         return found;
     }
     QAction* entry(const char* name) const { return control<QAction>(name); }
+    // The window's text with each line break written as "\n"; the editor gives
+    // them back as paragraph or line separators.
+    QString editorTextWithNewlines() const
+    {
+        QString text = window->editorText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
+    }
     DirectoryList* dir1() const { return control<DirectoryList>("Dir1"); }
     DriveList* drive1() const { return control<DriveList>("Drive1"); }
     QLineEdit* text2() const { return control<QLineEdit>("Text2"); }
