@@ -83,8 +83,7 @@ void Clorvane::buildControls()
     Label2->setText(UiTexts::HidePanel);
     Label2->setAlignment(Qt::AlignCenter);
 
-    auto* link = new DriveDirectoryLink(*Drive1, *Dir1, m_dialogs, this);
-    link->start(QDir::currentPath());
+    m_driveDirectoryLink = new DriveDirectoryLink(*Drive1, *Dir1, m_dialogs, this);
 }
 
 void Clorvane::buildMenus()
@@ -108,13 +107,34 @@ void Clorvane::wireEvents()
     connect(mnucharg, &QAction::triggered, this, [this] { m_documentCommands.load(); });
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
-    connect(mnuenreg, &QAction::triggered, this, [this] { setOuterHeight(PanelShownHeight); });
+    connect(mnuenreg, &QAction::triggered, this, [this] {
+        fillSavePanel();
+        setOuterHeight(PanelShownHeight);
+    });
     connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
     connect(new ClickNotifier(Label2), &ClickNotifier::clicked, this,
             [this] { setOuterHeight(PanelHiddenHeight); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_savePanelCommands.panelSave(); });
     connect(new ClickNotifier(Text2), &ClickNotifier::clicked, Text2, &QLineEdit::clear);
+}
+
+bool Clorvane::event(QEvent* event)
+{
+    // The save panel starts out of sight, and listing the current directory
+    // with its icons is a good part of the start-up: it is done once the
+    // window has been painted, before any input can reach it.
+    if (event->type() == QEvent::Paint && !m_savePanelFilled)
+        QMetaObject::invokeMethod(this, &Clorvane::fillSavePanel, Qt::QueuedConnection);
+    return QMainWindow::event(event);
+}
+
+void Clorvane::fillSavePanel()
+{
+    if (m_savePanelFilled)
+        return;
+    m_savePanelFilled = true;
+    m_driveDirectoryLink->start(QDir::currentPath());
 }
 
 QString Clorvane::title() const

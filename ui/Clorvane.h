@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 class DirectoryList;
+class DriveDirectoryLink;
 class DriveList;
 class QAction;
 class QLabel;
@@ -43,10 +44,15 @@ public:
     void setOuterHeight(int twips) override;
     void setBusy(bool busy) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void buildControls();
     void buildMenus();
     void wireEvents();
+    // Shows the current directory in the save panel, once.
+    void fillSavePanel();
 
     DocumentState m_state;
     PasswordStore m_store;
@@ -62,6 +68,8 @@ private:
     QLineEdit* Text2 = nullptr;
     QPushButton* Command1 = nullptr;
     QLabel* Label2 = nullptr;
+    DriveDirectoryLink* m_driveDirectoryLink = nullptr;
+    bool m_savePanelFilled = false;
 
     QMenu* mnufichier = nullptr;
     QAction* mnucharg = nullptr;

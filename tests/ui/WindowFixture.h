@@ -39,6 +39,9 @@ protected:
         window = std::make_unique<Clorvane>(temp.storePath());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The save panel is filled just after the window's first paint.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->directoryPath().isEmpty(); }))
+            << "the save panel was never filled";
     }
 
     template <typename Control> Control* control(const char* name) const
