@@ -10,7 +10,8 @@ namespace {
 
 // Without a display Qt stops with a message about platform plugins that tells a
 // user nothing; this says what is missing and how to run the program anyway.
-bool hasDisplay() {
+bool hasDisplay()
+{
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -22,7 +23,8 @@ constexpr const char* NoDisplayMessage =
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (!hasDisplay()) {
         std::fputs(NoDisplayMessage, stderr);
         return 1;
