@@ -4,6 +4,7 @@
 #include "DocumentFiles.h"
 #include "DocumentState.h"
 #include "FakeDocumentWindow.h"
+#include "FileBytes.h"
 #include "Module1.h"
 #include "PasswordStore.h"
 #include "SavePanelCommands.h"
@@ -25,22 +26,6 @@ protected:
 
     QString path(const QString& name) const { return temp.file(name); }
 
-    static void writeBytes(const QString& file, const QByteArray& bytes)
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(bytes), bytes.size());
-    }
-    static QByteArray readBytes(const QString& file)
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-    // The exact bytes a secured document of `documentText` holds on disk.
-    static QByteArray securedBytes(const QByteArray& documentText)
-    {
-        return Module1::CryptText(documentText) + QByteArray("\r\n");
-    }
     void writeSecured(const QString& file, const QByteArray& documentText)
     {
         writeBytes(file, securedBytes(documentText));

@@ -3,6 +3,7 @@
 #include "Clorvane.h"
 #include "DirectoryList.h"
 #include "DriveList.h"
+#include "FileBytes.h"
 #include "Module1.h"
 #include "TempConfig.h"
 
@@ -102,22 +103,6 @@ protected:
     {
         EXPECT_TRUE(QDir(temp.path()).mkpath(relative)) << relative.toStdString();
         return QDir(temp.path()).absoluteFilePath(relative);
-    }
-    static void writeBytes(const QString& file, const QByteArray& bytes)
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(bytes), bytes.size());
-    }
-    static QByteArray readBytes(const QString& file)
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
-    }
-    // What a secured document of `documentText` (Windows-1252, CR LF) holds on disk.
-    static QByteArray securedBytes(const QByteArray& documentText)
-    {
-        return Module1::CryptText(documentText) + QByteArray("\r\n");
     }
 
     TempConfig temp;
