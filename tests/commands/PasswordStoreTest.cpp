@@ -213,11 +213,11 @@ TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable)
 // in a child process: this same test program, filtered to the child test below.
 const char* const ReadOnlyStoreEnv = "CLORVANE_READONLY_STORE";
 
-TEST(PasswordStoreReadOnlyChild, WriteIsReportedAsFailed)
+// Disabled so that it runs only when the parent test starts it.
+TEST(PasswordStoreReadOnlyChild, DISABLED_WriteIsReportedAsFailed)
 {
     const QString path = qEnvironmentVariable(ReadOnlyStoreEnv);
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the child of ReadOnlyStoreFileIsReportedAndKept";
+    ASSERT_FALSE(path.isEmpty()) << "runs only as the child of ReadOnlyStoreFileIsReportedAndKept";
     PasswordStore store(path);
     const PasswordStore::WriteResult written =
         store.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
@@ -250,7 +250,8 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=PasswordStoreReadOnlyChild.*")});
+                 QStringLiteral("--gtest_filter=PasswordStoreReadOnlyChild.*"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
