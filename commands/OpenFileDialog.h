@@ -3,26 +3,34 @@
 #include <QString>
 
 // The shared open-file dialog `Comm`: one object for the whole run that keeps
-// its title, filter, cancel flag and last file name between uses.
+// its title, filter, cancel flag and last file name between uses. Only how it
+// is shown differs from one platform (or test) to another.
 class OpenFileDialog {
 public:
     virtual ~OpenFileDialog() = default;
 
-    virtual void setDialogTitle(const QString& title) = 0;
-    virtual QString dialogTitle() const = 0;
+    void setDialogTitle(const QString& title) { m_title = title; }
+    QString dialogTitle() const { return m_title; }
 
     // "description|patterns|description|patterns...", patterns separated by ";".
     // Patterns match regardless of letter case.
-    virtual void setFilter(const QString& filter) = 0;
-    virtual QString filter() const = 0;
+    void setFilter(const QString& filter) { m_filter = filter; }
+    QString filter() const { return m_filter; }
 
     // When set, a cancel is reported by showOpen as a failure.
-    virtual void setCancelError(bool cancelIsFailure) = 0;
-    virtual bool cancelError() const = 0;
+    void setCancelError(bool cancelIsFailure) { m_cancelError = cancelIsFailure; }
+    bool cancelError() const { return m_cancelError; }
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
 
     // True when the user chose a file, whose full path is then fileName().
     // A cancel returns false and leaves fileName() as it was.
     virtual bool showOpen() = 0;
-    virtual QString fileName() const = 0;
-    virtual void setFileName(const QString& fileName) = 0;
+
+private:
+    QString m_title;
+    QString m_filter;
+    bool m_cancelError = false;
+    QString m_fileName;
 };

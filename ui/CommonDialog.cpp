@@ -36,20 +36,20 @@ QStringList CommonDialog::toQtNameFilters(const QString& filter)
 
 bool CommonDialog::showOpen()
 {
-    QFileDialog dialog(m_parent, m_title);
+    QFileDialog dialog(m_parent, dialogTitle());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Shows each filter as its description alone, as it was written.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList nameFilters = toQtNameFilters(m_filter);
+    const QStringList nameFilters = toQtNameFilters(filter());
     if (!nameFilters.isEmpty())
         dialog.setNameFilters(nameFilters);
-    const QFileInfo last(m_fileName);
-    dialog.setDirectory(!m_fileName.isEmpty() && last.absoluteDir().exists() ? last.absolutePath()
+    const QFileInfo last(fileName());
+    dialog.setDirectory(!fileName().isEmpty() && last.absoluteDir().exists() ? last.absolutePath()
                                                                              : QDir::currentPath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    m_fileName = dialog.selectedFiles().constFirst();
+    setFileName(dialog.selectedFiles().constFirst());
     return true;
 }

@@ -12,15 +12,6 @@ class CommonDialog : public OpenFileDialog {
 public:
     explicit CommonDialog(QWidget* parent);
 
-    void setDialogTitle(const QString& title) override { m_title = title; }
-    QString dialogTitle() const override { return m_title; }
-    void setFilter(const QString& filter) override { m_filter = filter; }
-    QString filter() const override { return m_filter; }
-    void setCancelError(bool cancelIsFailure) override { m_cancelError = cancelIsFailure; }
-    bool cancelError() const override { return m_cancelError; }
-    void setFileName(const QString& fileName) override { m_fileName = fileName; }
-    QString fileName() const override { return m_fileName; }
-
     // Opens in the directory of the last file name, or the working directory.
     bool showOpen() override;
 
@@ -30,8 +21,4 @@ public:
 
 private:
     QWidget* m_parent;
-    QString m_title;
-    QString m_filter;
-    bool m_cancelError = false;
-    QString m_fileName;
 };

@@ -13,12 +13,6 @@ class FakeOpenFileDialog : public OpenFileDialog {
 public:
     void choose(std::optional<QString> path) { m_choices.push_back(std::move(path)); }
 
-    void setDialogTitle(const QString& title) override { m_title = title; }
-    QString dialogTitle() const override { return m_title; }
-    void setFilter(const QString& filter) override { m_filter = filter; }
-    QString filter() const override { return m_filter; }
-    void setCancelError(bool cancelIsFailure) override { m_cancelError = cancelIsFailure; }
-    bool cancelError() const override { return m_cancelError; }
     bool showOpen() override
     {
         ++shows;
@@ -28,20 +22,14 @@ public:
         m_choices.pop_front();
         if (!choice)
             return false;
-        m_fileName = *choice;
+        setFileName(*choice);
         return true;
     }
-    QString fileName() const override { return m_fileName; }
-    void setFileName(const QString& fileName) override { m_fileName = fileName; }
 
     int shows = 0;
 
 private:
     std::deque<std::optional<QString>> m_choices;
-    QString m_title;
-    QString m_filter;
-    bool m_cancelError = false;
-    QString m_fileName;
 };
 
 class FakeDocumentWindow : public DocumentWindow {
