@@ -1,6 +1,7 @@
 #include "CommandsFixture.h"
 #include "DocumentCodePage.h"
 #include "FaultFiles.h"
+#include "FileBytes.h"
 
 // Documents at the edges of the format, saved and loaded through the commands:
 // around the scrambler's period, every byte value in every position of it, and
@@ -60,16 +61,16 @@ TEST_P(DocumentEdges, SaveWritesTheExactBytesAndLoadGivesTheTextBack)
 {
     const QByteArray& text = GetParam().text;
     const QString doc = path(QStringLiteral("edge.sec"));
-    FaultFiles::write(doc, "earlier");
+    writeBytes(doc, "earlier");
     const QString editorText = DocumentCodePage::toEditorText(text);
     window.setTitle(doc);
     window.text = editorText;
 
     commands.save();
 
-    const QByteArray onDisk = FaultFiles::read(doc);
+    const QByteArray onDisk = readBytes(doc);
     ASSERT_EQ(onDisk.size(), text.size() + 2);
-    EXPECT_EQ(onDisk, FaultFiles::securedBytes(text));
+    EXPECT_EQ(onDisk, securedBytes(text));
 
     window.text.clear();
     window.comm.choose(doc);
@@ -102,7 +103,7 @@ TEST_F(LargeDocument, TwoHundredMebibytesLoadAndSave)
     const QString doc = path(QStringLiteral("large.sec"));
     {
         QByteArray text = FaultFiles::documentText(Size, 'L');
-        FaultFiles::write(doc, Module1::CryptText(std::move(text)) + "\r\n");
+        writeBytes(doc, Module1::CryptText(std::move(text)) + "\r\n");
     }
     window.comm.choose(doc);
 
@@ -114,8 +115,8 @@ TEST_F(LargeDocument, TwoHundredMebibytesLoadAndSave)
     commands.save();
 
     QByteArray expected = FaultFiles::documentText(Size, 'L') + "\r\nfin";
-    expected = FaultFiles::securedBytes(expected);
-    const QByteArray onDisk = FaultFiles::read(doc);
+    expected = securedBytes(expected);
+    const QByteArray onDisk = readBytes(doc);
     ASSERT_EQ(onDisk.size(), expected.size());
     EXPECT_TRUE(onDisk == expected);
 }

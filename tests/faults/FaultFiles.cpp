@@ -1,25 +1,9 @@
 #include "FaultFiles.h"
 
-#include "Module1.h"
-
-#include <gtest/gtest.h>
 #include <QFile>
 #include <sys/stat.h>
 
 namespace FaultFiles {
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QByteArray documentText(qsizetype size, char variant)
 {
@@ -38,11 +22,6 @@ QByteArray documentText(qsizetype size, char variant)
         text[i] = byte;
     }
     return text;
-}
-
-QByteArray securedBytes(const QByteArray& text)
-{
-    return Module1::CryptText(text) + QByteArray("\r\n");
 }
 
 bool setMode(const QString& path, unsigned mode)

@@ -3,6 +3,7 @@
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 #include "FaultFiles.h"
+#include "FileBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -87,7 +88,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
     const QString folder = mounted() + QStringLiteral("/docs");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString doc = folder + QStringLiteral("/lettre.sec");
-    const QByteArray previous = FaultFiles::securedBytes(FaultFiles::documentText(64 << 10, 'p'));
+    const QByteArray previous = securedBytes(FaultFiles::documentText(64 << 10, 'p'));
     // Room for part of the new document, or none at all; a small document goes
     // out in one write only when the file is committed.
     struct Case {
@@ -97,7 +98,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
     for (const Case& c :
          {Case{128 << 10, 512 << 10}, Case{0, 512 << 10}, Case{4 << 10, 12 << 10}, Case{0, 100}}) {
         SCOPED_TRACE(testing::Message() << c.leave << " bytes free for " << c.size);
-        FaultFiles::write(doc, previous);
+        writeBytes(doc, previous);
         fill(mounted(), c.leave);
         const QString edited =
             DocumentCodePage::toEditorText(FaultFiles::documentText(c.size, 'n'));
@@ -111,7 +112,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
         ASSERT_FALSE(dialogs.shown.isEmpty());
         EXPECT_TRUE(dialogs.shown.last().contains(QStringLiteral("No space left on device")))
             << qPrintable(dialogs.shown.last());
-        EXPECT_EQ(FaultFiles::read(doc), previous);
+        EXPECT_EQ(readBytes(doc), previous);
         EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("lettre.sec")});
         EXPECT_EQ(window.title(), doc);
         EXPECT_EQ(window.text, edited) << "the unsaved text must stay in the editor";
@@ -148,7 +149,7 @@ TEST_F(FullDisk, StoreWriteRecordsEverythingOrLeavesTheStoreAsItWas)
         int recorded = 0;
         for (qint64 leave = 0; leave <= 96 << 10; leave += 4 << 10) {
             SCOPED_TRACE(testing::Message() << leave << " bytes free");
-            const QByteArray before = FaultFiles::read(storePath);
+            const QByteArray before = readBytes(storePath);
             fill(mounted(), leave);
             const QString added = QStringLiteral("/docs/nouveau %1.sec").arg(leave);
             const PasswordStore::WriteResult written = full.write(added, QString());
@@ -159,7 +160,7 @@ TEST_F(FullDisk, StoreWriteRecordsEverythingOrLeavesTheStoreAsItWas)
             if (!written.ok) {
                 ++failed;
                 EXPECT_EQ(written.error.path, storePath);
-                ASSERT_EQ(FaultFiles::read(storePath), before);
+                ASSERT_EQ(readBytes(storePath), before);
                 continue;
             }
             ++recorded;
@@ -184,7 +185,7 @@ TEST_F(FullDisk, PasswordThatCannotBeRecordedIsReportedAndTheStoreStaysWhole)
         return;
     store = PasswordStore(mounted() + QStringLiteral("/config/Clorvane/clorvane.ini"));
     ASSERT_TRUE(store.write(QStringLiteral("/docs/ancien.sec"), QStringLiteral("ancien")).ok);
-    const QByteArray before = FaultFiles::read(store.filePath());
+    const QByteArray before = readBytes(store.filePath());
     fill(mounted(), 0);
 
     // The document itself lands on a disk with room, its password does not.
@@ -199,7 +200,7 @@ TEST_F(FullDisk, PasswordThatCannotBeRecordedIsReportedAndTheStoreStaysWhole)
 
     EXPECT_EQ(readBytes(path(QStringLiteral("lettre.sec"))), securedBytes("Ch\xE8re amie"));
     EXPECT_TRUE(state.NewPass.isEmpty());
-    EXPECT_EQ(FaultFiles::read(store.filePath()), before);
+    EXPECT_EQ(readBytes(store.filePath()), before);
     QFile::remove(mounted() + QStringLiteral("/filler"));
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("ancien"),
                                       store.read(QStringLiteral("/docs/ancien.sec")).verifier));

@@ -1,4 +1,5 @@
 #include "FaultFiles.h"
+#include "FileBytes.h"
 #include "Module1.h"
 #include "PasswordStore.h"
 #include "TempConfig.h"
@@ -80,14 +81,14 @@ TEST(InterruptedWrite, KilledSaveLeavesTheOldOrTheNewDocumentByteForByte)
 
     const QByteArray textA = FaultFiles::documentText(3 << 20, 'A');
     const QByteArray textB = FaultFiles::documentText(5 << 20, 'B');
-    const QByteArray fileA = Module1::CryptText(textA) + "\r\n";
-    const QByteArray fileB = Module1::CryptText(textB) + "\r\n";
-    FaultFiles::write(temp.file(QStringLiteral("a.txt")), textA);
-    FaultFiles::write(temp.file(QStringLiteral("b.txt")), textB);
+    const QByteArray fileA = securedBytes(textA);
+    const QByteArray fileB = securedBytes(textB);
+    writeBytes(temp.file(QStringLiteral("a.txt")), textA);
+    writeBytes(temp.file(QStringLiteral("b.txt")), textB);
     ASSERT_TRUE(QDir(temp.path()).mkdir(QStringLiteral("docs")));
     const QString folder = temp.file(QStringLiteral("docs"));
     const QString document = folder + QStringLiteral("/big.sec");
-    FaultFiles::write(document, fileA);
+    writeBytes(document, fileA);
     const QStringList arguments = {QStringLiteral("save-loop"), document,
                                    temp.file(QStringLiteral("a.txt")),
                                    temp.file(QStringLiteral("b.txt"))};
@@ -107,7 +108,7 @@ TEST(InterruptedWrite, KilledSaveLeavesTheOldOrTheNewDocumentByteForByte)
         if (killedWhileSaving(helper))
             ++interrupted;
 
-        const QByteArray onDisk = FaultFiles::read(document);
+        const QByteArray onDisk = readBytes(document);
         ASSERT_TRUE(onDisk == fileA || onDisk == fileB)
             << "after the kill the document is " << onDisk.size() << " bytes, neither version";
         ++(onDisk == fileA ? sawA : sawB);

@@ -1,6 +1,7 @@
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "FaultFiles.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,8 +108,8 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
     const QString docs = path(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(docs));
     const QString doc = docs + QStringLiteral("/lettre.sec");
-    const QByteArray earlier = FaultFiles::securedBytes("ancien texte");
-    FaultFiles::write(doc, earlier);
+    const QByteArray earlier = securedBytes("ancien texte");
+    writeBytes(doc, earlier);
     window.comm.choose(doc);
     commands.load();
     ASSERT_EQ(window.title(), doc);
@@ -125,20 +126,20 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
     commands.save();
 
     const QString written = c.writtenAt ? c.writtenAt(docs) : target;
-    const QByteArray onDisk = FaultFiles::read(written);
+    const QByteArray onDisk = readBytes(written);
     FaultFiles::setMode(docs, 0755);
     EXPECT_EQ(window.title(), target);
     EXPECT_EQ(window.text, QStringLiteral("nouveau texte")) << "the editor keeps the text";
     if (c.outcome == Outcome::Saved) {
         EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.shown.join(QLatin1Char('\n')));
-        EXPECT_EQ(onDisk, FaultFiles::securedBytes("nouveau texte"));
+        EXPECT_EQ(onDisk, securedBytes("nouveau texte"));
         EXPECT_EQ(QFileInfo(doc).isSymLink(), c.writtenAt != nullptr) << "the link stays a link";
     } else {
         ASSERT_FALSE(dialogs.shown.isEmpty());
         EXPECT_TRUE(dialogs.shown.last().contains(QString::fromLatin1(c.reason)))
             << qPrintable(dialogs.shown.last());
         if (QFileInfo(doc).isFile()) {
-            EXPECT_EQ(FaultFiles::read(doc), earlier);
+            EXPECT_EQ(readBytes(doc), earlier);
         }
         EXPECT_FALSE(QFileInfo(target).isFile() && target != doc) << "no new file may appear";
     }

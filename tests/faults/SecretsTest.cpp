@@ -2,6 +2,7 @@
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "FaultFiles.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -129,7 +130,7 @@ TEST_F(Secrets, NoPasswordOrProtectedTextIsLeftInOutputOrFiles)
         ++filesSearched;
         storeFound = storeFound || file.endsWith(QStringLiteral(".ini"));
         // The document holds its text scrambled; no other file may hold it at all.
-        const QByteArray bytes = FaultFiles::read(file);
+        const QByteArray bytes = readBytes(file);
         for (const QString& secret :
              {FirstPassword, SecondPassword, WrongPassword, SecretText, EditedText}) {
             for (const QByteArray& form : encodings(secret)) {
@@ -138,7 +139,7 @@ TEST_F(Secrets, NoPasswordOrProtectedTextIsLeftInOutputOrFiles)
             }
         }
         if (file != document) {
-            EXPECT_FALSE(bytes.contains(FaultFiles::securedBytes(EditedText.toLatin1()).chopped(2)))
+            EXPECT_FALSE(bytes.contains(securedBytes(EditedText.toLatin1()).chopped(2)))
                 << qPrintable(file) << " holds a copy of the document";
         }
     }

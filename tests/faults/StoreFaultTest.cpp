@@ -1,5 +1,6 @@
 #include "ChildTest.h"
 #include "FaultFiles.h"
+#include "FileBytes.h"
 #include "PasswordStore.h"
 #include "TempConfig.h"
 
@@ -36,7 +37,7 @@ TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
         return;
     }
     ASSERT_TRUE(store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("pw")).ok);
-    const QByteArray before = FaultFiles::read(temp.storePath());
+    const QByteArray before = readBytes(temp.storePath());
     ASSERT_TRUE(FaultFiles::setMode(storeFolder(), 0500));
 
     const PasswordStore::WriteResult written =
@@ -45,7 +46,7 @@ TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
     EXPECT_EQ(written.error.path, temp.storePath());
-    EXPECT_EQ(FaultFiles::read(temp.storePath()), before);
+    EXPECT_EQ(readBytes(temp.storePath()), before);
     EXPECT_EQ(filesIn(storeFolder()), QStringList{QStringLiteral("clorvane.ini")});
     const PasswordStore::Value kept = store.read(QStringLiteral("/docs/a.sec"));
     ASSERT_TRUE(kept.ok);
@@ -80,7 +81,7 @@ class GarbageStore : public StoreFault, public ::testing::WithParamInterface<Gar
 TEST_P(GarbageStore, IsReportedAndNeverWrittenOver)
 {
     ASSERT_TRUE(QDir().mkpath(storeFolder()));
-    FaultFiles::write(temp.storePath(), GetParam().bytes);
+    writeBytes(temp.storePath(), GetParam().bytes);
 
     EXPECT_EQ(store.read(QStringLiteral("/a.sec")).error.kind,
               PasswordStore::Error::Kind::Unparseable);
@@ -88,7 +89,7 @@ TEST_P(GarbageStore, IsReportedAndNeverWrittenOver)
         store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Unparseable);
-    EXPECT_EQ(FaultFiles::read(temp.storePath()), GetParam().bytes);
+    EXPECT_EQ(readBytes(temp.storePath()), GetParam().bytes);
     EXPECT_EQ(filesIn(storeFolder()), QStringList{QStringLiteral("clorvane.ini")});
 }
 
@@ -165,7 +166,7 @@ TEST_P(StoreModes, FolderAndFileEndOwnerOnly)
     ASSERT_TRUE(QDir().mkpath(storeFolder()));
     ASSERT_TRUE(FaultFiles::setMode(storeFolder(), c.folderMode));
     if (c.fileMode >= 0) {
-        FaultFiles::write(temp.storePath(), "[Clorvane]\n");
+        writeBytes(temp.storePath(), "[Clorvane]\n");
         ASSERT_TRUE(FaultFiles::setMode(temp.storePath(), static_cast<unsigned>(c.fileMode)));
     }
     const mode_t previousMask = ::umask(0);
