@@ -1,6 +1,5 @@
 #include "FaultFiles.h"
 #include "FileBytes.h"
-#include "Module1.h"
 #include "PasswordStore.h"
 #include "TempConfig.h"
 
