@@ -1,14 +1,13 @@
 #include "BenchWindow.h"
 
 #include "Clorvane.h"
+#include "ModalDriver.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 
 namespace BenchWindow {
 
@@ -45,23 +44,20 @@ void settle()
 qint64 loadThroughMenu(Clorvane& window, const QString& path)
 {
     QElapsedTimer sinceAccepted;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
-        poll.stop();
         dialog->selectFile(path);
         sinceAccepted.start();
         // Through QDialog, where accept() is public; QFileDialog's own runs.
         static_cast<QDialog*>(dialog)->accept();
     });
-    poll.start();
     entry(window, "mnucharg")->trigger();
     settle();
     if (!sinceAccepted.isValid())
-        qFatal("the load dialog never came");
+        qFatal("the load dialog never came: %s", qPrintable(driver.problems()));
     return sinceAccepted.nsecsElapsed();
 }
 

@@ -1,38 +1,24 @@
 #include "PasswordStore.h"
 
-#include "TempConfig.h"
+#include "ChildTest.h"
+#include "FileBytes.h"
+#include "TempDir.h"
 
 #include <array>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <sodium.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 class PasswordStoreTest : public ::testing::Test {
 protected:
-    TempConfig temp;
+    TempDir temp;
     PasswordStore store{temp.storePath()};
 };
 
@@ -43,7 +29,7 @@ TEST_F(PasswordStoreTest, RecordsAVerifierThatOpensOnlyWithTheExactPassword)
     ASSERT_TRUE(value.ok);
     EXPECT_TRUE(value.verifier.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(value.verifier.contains(QStringLiteral("Été")));
-    EXPECT_FALSE(readFile(temp.storePath()).contains("2026!"));
+    EXPECT_FALSE(readBytes(temp.storePath()).contains("2026!"));
 
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("Été 2026!"), value.verifier));
     for (const char* wrong : {"été 2026!", "Été 2026", "Été 2026! ", ""})
@@ -139,7 +125,7 @@ TEST_F(PasswordStoreTest, StoreAndItsFolderAreOwnerOnlyAlsoWhenTheFileWasWider)
 TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
 {
     const QByteArray garbage("[Clorvane\n\x01\x02 not = a [ settings file\n");
-    writeFile(temp.storePath(), garbage);
+    writeBytes(temp.storePath(), garbage);
 
     // Asked twice: the settings reader only reports a broken file the first time
     // it parses it in a process.
@@ -154,17 +140,17 @@ TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Unparseable);
     EXPECT_EQ(written.error.path, temp.storePath());
-    EXPECT_EQ(readFile(temp.storePath()), garbage);
+    EXPECT_EQ(readBytes(temp.storePath()), garbage);
 }
 
 TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies)
 {
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
-    QByteArray ini = readFile(temp.storePath());
+    QByteArray ini = readBytes(temp.storePath());
     ASSERT_TRUE(ini.contains("=\"$argon2id$")) << ini.toStdString();
     ini.replace("=\"$argon2id$", "=$argon2id$");
     ini.replace("\"\n", "\n");
-    writeFile(temp.storePath(), ini);
+    writeBytes(temp.storePath(), ini);
 
     const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
     ASSERT_TRUE(value.ok);
@@ -180,7 +166,7 @@ TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing)
                             "$argon2i$v=19$m=4096,t=3,p=1$c2FsdA$aGFzaA", "@Invalid()"}) {
         QByteArray ini("[Clorvane]\n");
         ini += key.toLatin1().replace("%", "%25") + "=" + raw + "\n";
-        writeFile(temp.storePath(), ini);
+        writeBytes(temp.storePath(), ini);
         const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
         ASSERT_TRUE(value.ok) << raw;
         EXPECT_FALSE(value.verifier.isEmpty()) << raw;
@@ -241,22 +227,17 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
     ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), 65534, 65534), 0);
     ASSERT_EQ(::chown(temp.storePath().toLocal8Bit().constData(), 65534, 65534), 0);
     ASSERT_TRUE(QFile::setPermissions(temp.storePath(), QFileDevice::ReadOwner));
-    const QByteArray before = readFile(temp.storePath());
+    const QByteArray before = readBytes(temp.storePath());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ReadOnlyStoreEnv), temp.storePath());
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=PasswordStoreReadOnlyChild.*"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    EXPECT_EQ(readFile(temp.storePath()), before);
+    QProcessEnvironment parameters;
+    parameters.insert(QString::fromLatin1(ReadOnlyStoreEnv), temp.storePath());
+    const ChildTest::Run child = ChildTest::rerun(QStringLiteral("PasswordStoreReadOnlyChild.*"),
+                                                  ChildTest::asUnprivileged(), parameters);
+    ASSERT_TRUE(child.finished);
+    const std::string output = child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << output;
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output;
+    EXPECT_EQ(readBytes(temp.storePath()), before);
 }
 
 } // namespace

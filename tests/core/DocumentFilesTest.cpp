@@ -1,6 +1,9 @@
 #include "DocumentFiles.h"
+#include "ChildTest.h"
+#include "FileBytes.h"
+#include "FileModes.h"
 #include "Module1.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,45 +29,17 @@ QByteArray everyByteRepeated(int times)
     return bytes;
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(file.errorString());
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
-}
-
-void setMode(const QString& path, mode_t mode)
-{
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << qPrintable(path);
-}
-
 class DocumentFilesTest : public ::testing::Test {
 protected:
     QString file(const QString& name) const { return m_dir.file(name); }
-    TempConfig m_dir;
+    TempDir m_dir;
 };
 
 TEST_F(DocumentFilesTest, EmptyTextIsWrittenAsCrLfAndReadsBackEmpty)
 {
     const QString path = file(QStringLiteral("empty.sec"));
     ASSERT_TRUE(writeSecuredDocument(path, QByteArray()).ok);
-    EXPECT_EQ(readRaw(path), QByteArray("\r\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("\r\n"));
     const ReadResult read = readSecuredDocument(path);
     ASSERT_TRUE(read.ok);
     EXPECT_TRUE(read.bytes.isEmpty());
@@ -76,7 +51,7 @@ TEST_F(DocumentFilesTest, EveryByteValueRoundTripsAndTheFileIsTextPlusPlainCrLf)
     const QString path = file(QStringLiteral("all.sec"));
     ASSERT_TRUE(writeSecuredDocument(path, text).ok);
 
-    const QByteArray onDisk = readRaw(path);
+    const QByteArray onDisk = readBytes(path);
     ASSERT_EQ(onDisk.size(), text.size() + 2);
     EXPECT_EQ(onDisk.left(text.size()), Module1::CryptText(text));
     EXPECT_EQ(onDisk.right(2), QByteArray("\r\n"));
@@ -99,7 +74,7 @@ TEST_P(SecuredDocumentLength, DropsTheLastTwoBytesWhateverTheyAre)
 {
     const ShortFileCase& c = GetParam();
     const QString path = file(QStringLiteral("short.sec"));
-    writeRaw(path, c.content);
+    writeBytes(path, c.content);
     const ReadResult read = readSecuredDocument(path);
     ASSERT_EQ(read.ok, c.ok);
     if (c.ok) {
@@ -127,10 +102,10 @@ TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName)
     const QString second = file(QStringLiteral("other name.sec"));
     ASSERT_TRUE(writeSecuredDocument(first, text).ok);
     ASSERT_TRUE(writeSecuredDocument(second, text).ok);
-    const QByteArray firstBytes = readRaw(first);
-    EXPECT_EQ(firstBytes, readRaw(second));
+    const QByteArray firstBytes = readBytes(first);
+    EXPECT_EQ(firstBytes, readBytes(second));
     ASSERT_TRUE(writeSecuredDocument(first, text).ok);
-    EXPECT_EQ(readRaw(first), firstBytes);
+    EXPECT_EQ(readBytes(first), firstBytes);
     // The inner CR LF is scrambled like any other character.
     EXPECT_FALSE(firstBytes.left(text.size()).contains("\r\n"));
 }
@@ -139,13 +114,13 @@ TEST_F(DocumentFilesTest, PlainReadReturnsEveryByteUnchanged)
 {
     const QByteArray content = everyByteRepeated(1) + "last line\r\n";
     const QString path = file(QStringLiteral("plain.txt"));
-    writeRaw(path, content);
+    writeBytes(path, content);
     const ReadResult read = readPlainDocument(path);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.bytes, content);
 
     const QString empty = file(QStringLiteral("empty.txt"));
-    writeRaw(empty, QByteArray());
+    writeBytes(empty, QByteArray());
     const ReadResult emptyRead = readPlainDocument(empty);
     ASSERT_TRUE(emptyRead.ok);
     EXPECT_TRUE(emptyRead.bytes.isEmpty());
@@ -235,13 +210,13 @@ TEST_P(SymbolicLinkTarget, WritesTheTargetAndKeepsTheLink)
     const QString target = file(QStringLiteral("real/target.sec"));
     const QString link = file(QStringLiteral("link.sec"));
     if (c.targetExists)
-        writeRaw(target, QByteArray("old contents\r\n"));
+        writeBytes(target, QByteArray("old contents\r\n"));
     ASSERT_TRUE(QFile::link(c.relativeTarget ? QStringLiteral("real/target.sec") : target, link));
 
     const WriteResult written = writeSecuredDocument(link, QByteArray("new text"));
     ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readRaw(target), Module1::CryptText(QByteArray("new text")) + "\r\n");
+    EXPECT_EQ(readBytes(target), Module1::CryptText(QByteArray("new text")) + "\r\n");
     const ReadResult read = readSecuredDocument(link);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.bytes, QByteArray("new text"));
@@ -258,8 +233,8 @@ TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode)
 {
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0664)}) {
         const QString path = file(QStringLiteral("mode.sec"));
-        writeRaw(path, QByteArray("old\r\n"));
-        setMode(path, mode);
+        writeBytes(path, QByteArray("old\r\n"));
+        ASSERT_TRUE(setMode(path, mode));
         ASSERT_TRUE(writeSecuredDocument(path, QByteArray("new")).ok);
         EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
         QFile::remove(path);
@@ -276,18 +251,10 @@ struct HelperRun {
 HelperRun saveInChild(const QString& path, const QByteArray& text,
                       const QStringList& helperOptions = {})
 {
+    QStringList command = runningAsRoot() ? ChildTest::asUnprivileged() : QStringList();
+    command << QStringLiteral(SECURED_WRITE_HELPER) << helperOptions << path;
     QProcess process;
-    QStringList arguments = helperOptions;
-    arguments << path;
-    if (runningAsRoot()) {
-        arguments.prepend(QStringLiteral(SECURED_WRITE_HELPER));
-        arguments.prepend(QStringLiteral("--clear-groups"));
-        arguments.prepend(QStringLiteral("--regid=65534"));
-        arguments.prepend(QStringLiteral("--reuid=65534"));
-        process.start(QStringLiteral("setpriv"), arguments);
-    } else {
-        process.start(QStringLiteral(SECURED_WRITE_HELPER), arguments);
-    }
+    process.start(command.first(), command.mid(1));
     HelperRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -319,24 +286,24 @@ TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole)
 {
     const PermissionCase& c = GetParam();
     // The unprivileged user must be able to reach the document's folder.
-    setMode(m_dir.path(), 0755);
+    ASSERT_TRUE(setMode(m_dir.path(), 0755));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("docs")));
     const QString folder = file(QStringLiteral("docs"));
     const QString path = file(QStringLiteral("docs/doc.sec"));
     const QByteArray previous = Module1::CryptText(QByteArray("previous text")) + "\r\n";
-    writeRaw(path, previous);
-    setMode(path, c.fileMode);
-    setMode(folder, c.directoryMode);
+    writeBytes(path, previous);
+    ASSERT_TRUE(setMode(path, c.fileMode));
+    ASSERT_TRUE(setMode(folder, c.directoryMode));
 
     const HelperRun run = saveInChild(path, QByteArray("replacement"));
-    setMode(folder, 0755);
+    EXPECT_TRUE(setMode(folder, 0755));
     if (c.saves) {
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
-        EXPECT_EQ(readRaw(path), Module1::CryptText(QByteArray("replacement")) + "\r\n");
+        EXPECT_EQ(readBytes(path), Module1::CryptText(QByteArray("replacement")) + "\r\n");
     } else {
         ASSERT_EQ(run.exitCode, 1) << "the save must fail and say why";
         EXPECT_FALSE(run.output.isEmpty());
-        EXPECT_EQ(readRaw(path), previous);
+        EXPECT_EQ(readBytes(path), previous);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.sec"})
         << "no temporary file may be left behind";
@@ -357,16 +324,16 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     // part of it is on disk, as a full disk would.
     const QString path = file(QStringLiteral("big.sec"));
     const QByteArray previous = Module1::CryptText(everyByteRepeated(4)) + "\r\n";
-    writeRaw(path, previous);
-    setMode(path, 0666);
-    setMode(m_dir.path(), 0777);
+    writeBytes(path, previous);
+    ASSERT_TRUE(setMode(path, 0666));
+    ASSERT_TRUE(setMode(m_dir.path(), 0777));
 
     const QByteArray large = everyByteRepeated(4096); // 1 MiB
     const HelperRun run =
         saveInChild(path, large, {QStringLiteral("--max-file-size"), QStringLiteral("65536")});
     ASSERT_EQ(run.exitCode, 1) << "the save must fail and say why";
     EXPECT_FALSE(run.output.isEmpty());
-    EXPECT_EQ(readRaw(path), previous);
+    EXPECT_EQ(readBytes(path), previous);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.sec"});
 
     // Without the limit the same save goes through.

@@ -1,5 +1,5 @@
 #include "PasswordStore.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -33,7 +33,7 @@ Span spanOf(const QByteArray& output)
 
 TEST(ConcurrentStore, TwoProcessesRecordingAtOnceKeepEveryEntry)
 {
-    TempConfig temp;
+    TempDir temp;
     const QString storePath = temp.storePath();
     const QStringList prefixes = {QStringLiteral("/first/doc "), QStringLiteral("/second/doc ")};
     QProcess writers[2];

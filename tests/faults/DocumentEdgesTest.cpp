@@ -1,6 +1,6 @@
 #include "CommandsFixture.h"
 #include "DocumentCodePage.h"
-#include "FaultFiles.h"
+#include "FaultTexts.h"
 #include "FileBytes.h"
 
 // Documents at the edges of the format, saved and loaded through the commands:
@@ -102,7 +102,7 @@ TEST_F(LargeDocument, TwoHundredMebibytesLoadAndSave)
     constexpr qsizetype Size = qsizetype(200) << 20;
     const QString doc = path(QStringLiteral("large.sec"));
     {
-        QByteArray text = FaultFiles::documentText(Size, 'L');
+        QByteArray text = FaultTexts::documentText(Size, 'L');
         writeBytes(doc, Module1::CryptText(std::move(text)) + "\r\n");
     }
     window.comm.choose(doc);
@@ -114,7 +114,7 @@ TEST_F(LargeDocument, TwoHundredMebibytesLoadAndSave)
     window.text += QStringLiteral("\nfin");
     commands.save();
 
-    QByteArray expected = FaultFiles::documentText(Size, 'L') + "\r\nfin";
+    QByteArray expected = FaultTexts::documentText(Size, 'L') + "\r\nfin";
     expected = securedBytes(expected);
     const QByteArray onDisk = readBytes(doc);
     ASSERT_EQ(onDisk.size(), expected.size());

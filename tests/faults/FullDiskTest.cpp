@@ -2,7 +2,7 @@
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
-#include "FaultFiles.h"
+#include "FaultTexts.h"
 #include "FileBytes.h"
 
 #include <cerrno>
@@ -32,7 +32,7 @@ void runOnSmallFileSystem(bool* handled)
         return;
     if (!runningAsRoot())
         GTEST_SKIP() << "mounting a small file system in a private namespace needs root";
-    TempConfig mountPoint;
+    TempDir mountPoint;
     QProcessEnvironment parameters;
     parameters.insert(QString::fromLatin1(MountEnv), mountPoint.path());
     const ChildTest::Run run = ChildTest::rerunCurrentTest(
@@ -88,7 +88,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
     const QString folder = mounted() + QStringLiteral("/docs");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString doc = folder + QStringLiteral("/lettre.sec");
-    const QByteArray previous = securedBytes(FaultFiles::documentText(64 << 10, 'p'));
+    const QByteArray previous = securedBytes(FaultTexts::documentText(64 << 10, 'p'));
     // Room for part of the new document, or none at all; a small document goes
     // out in one write only when the file is committed.
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
         writeBytes(doc, previous);
         fill(mounted(), c.leave);
         const QString edited =
-            DocumentCodePage::toEditorText(FaultFiles::documentText(c.size, 'n'));
+            DocumentCodePage::toEditorText(FaultTexts::documentText(c.size, 'n'));
         window.setTitle(doc);
         window.text = edited;
         dialogs.messageContaining(

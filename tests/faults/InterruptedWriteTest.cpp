@@ -1,7 +1,7 @@
-#include "FaultFiles.h"
+#include "FaultTexts.h"
 #include "FileBytes.h"
 #include "PasswordStore.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -72,14 +72,14 @@ void removeAll(const QString& folder, const QStringList& names)
 
 TEST(InterruptedWrite, KilledSaveLeavesTheOldOrTheNewDocumentByteForByte)
 {
-    TempConfig temp;
+    TempDir temp;
     std::random_device seed;
     const unsigned seedValue = seed();
     SCOPED_TRACE(testing::Message() << "random seed " << seedValue);
     std::mt19937 random(seedValue);
 
-    const QByteArray textA = FaultFiles::documentText(3 << 20, 'A');
-    const QByteArray textB = FaultFiles::documentText(5 << 20, 'B');
+    const QByteArray textA = FaultTexts::documentText(3 << 20, 'A');
+    const QByteArray textB = FaultTexts::documentText(5 << 20, 'B');
     const QByteArray fileA = securedBytes(textA);
     const QByteArray fileB = securedBytes(textB);
     writeBytes(temp.file(QStringLiteral("a.txt")), textA);
@@ -120,7 +120,7 @@ TEST(InterruptedWrite, KilledSaveLeavesTheOldOrTheNewDocumentByteForByte)
 
 TEST(InterruptedWrite, KilledStoreWriterLosesNoEntry)
 {
-    TempConfig temp;
+    TempDir temp;
     std::random_device seed;
     const unsigned seedValue = seed();
     SCOPED_TRACE(testing::Message() << "random seed " << seedValue);

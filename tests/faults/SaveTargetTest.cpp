@@ -1,7 +1,7 @@
 #include "ChildTest.h"
 #include "CommandsFixture.h"
-#include "FaultFiles.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,27 +40,27 @@ const TargetCase Cases[] = {
     {"WritableFile", keep, Outcome::Saved, ""},
     {"ReadOnlyFile",
      [](const QString&, const QString& doc) {
-         EXPECT_TRUE(FaultFiles::setMode(doc, 0444));
+         EXPECT_TRUE(setMode(doc, 0444));
          return QString();
      },
      Outcome::Refused, "not writable"},
     // Nothing can be made beside it, so it is written in place.
     {"WritableFileInReadOnlyFolder",
      [](const QString& docs, const QString&) {
-         EXPECT_TRUE(FaultFiles::setMode(docs, 0555));
+         EXPECT_TRUE(setMode(docs, 0555));
          return QString();
      },
      Outcome::Saved, ""},
     {"NewFileInReadOnlyFolder",
      [](const QString& docs, const QString&) {
-         EXPECT_TRUE(FaultFiles::setMode(docs, 0555));
+         EXPECT_TRUE(setMode(docs, 0555));
          return docs + QStringLiteral("/nouveau.sec");
      },
      Outcome::Refused, "Permission denied"},
     {"ReadOnlyFileInReadOnlyFolder",
      [](const QString& docs, const QString& doc) {
-         EXPECT_TRUE(FaultFiles::setMode(doc, 0444));
-         EXPECT_TRUE(FaultFiles::setMode(docs, 0555));
+         EXPECT_TRUE(setMode(doc, 0444));
+         EXPECT_TRUE(setMode(docs, 0555));
          return QString();
      },
      Outcome::Refused, "not writable"},
@@ -99,9 +99,8 @@ class SaveTarget : public CommandsFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
 {
-    if (runningAsRoot() && !ChildTest::inChildTest()) {
-        const ChildTest::Run run = ChildTest::rerunCurrentTest(ChildTest::asUnprivileged());
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
+    if (const auto child = ChildTest::rerunAsUnprivileged()) {
+        EXPECT_TRUE(child->passed) << qPrintable(child->output);
         return;
     }
     const TargetCase& c = GetParam();
@@ -127,7 +126,7 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
 
     const QString written = c.writtenAt ? c.writtenAt(docs) : target;
     const QByteArray onDisk = readBytes(written);
-    FaultFiles::setMode(docs, 0755);
+    setMode(docs, 0755);
     EXPECT_EQ(window.title(), target);
     EXPECT_EQ(window.text, QStringLiteral("nouveau texte")) << "the editor keeps the text";
     if (c.outcome == Outcome::Saved) {

@@ -1,8 +1,8 @@
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
-#include "FaultFiles.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -98,7 +98,7 @@ TEST_F(Secrets, NoPasswordOrProtectedTextIsLeftInOutputOrFiles)
     const QString privateRoot = path(QStringLiteral("root"));
     for (const char* folder : {"home", "config", "cache", "data", "runtime", "tmp", "docs"})
         ASSERT_TRUE(QDir().mkpath(privateRoot + QLatin1Char('/') + QLatin1String(folder)));
-    ASSERT_TRUE(FaultFiles::setMode(privateRoot + QStringLiteral("/runtime"), 0700));
+    ASSERT_TRUE(setMode(privateRoot + QStringLiteral("/runtime"), 0700));
     QProcessEnvironment environment;
     environment.insert(QString::fromLatin1(RootEnv), privateRoot);
     environment.insert(QStringLiteral("HOME"), privateRoot + QStringLiteral("/home"));

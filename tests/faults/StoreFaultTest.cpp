@@ -1,8 +1,8 @@
 #include "ChildTest.h"
-#include "FaultFiles.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "PasswordStore.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -24,21 +24,20 @@ class StoreFault : public ::testing::Test {
 protected:
     QString storeFolder() const { return QFileInfo(temp.storePath()).absolutePath(); }
 
-    TempConfig temp;
+    TempDir temp;
     PasswordStore store{temp.storePath()};
 };
 
 // Root writes into any folder, so as root the test runs again as user 65534.
 TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
 {
-    if (runningAsRoot() && !ChildTest::inChildTest()) {
-        const ChildTest::Run run = ChildTest::rerunCurrentTest(ChildTest::asUnprivileged());
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
+    if (const auto child = ChildTest::rerunAsUnprivileged()) {
+        EXPECT_TRUE(child->passed) << qPrintable(child->output);
         return;
     }
     ASSERT_TRUE(store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("pw")).ok);
     const QByteArray before = readBytes(temp.storePath());
-    ASSERT_TRUE(FaultFiles::setMode(storeFolder(), 0500));
+    ASSERT_TRUE(setMode(storeFolder(), 0500));
 
     const PasswordStore::WriteResult written =
         store.write(QStringLiteral("/docs/b.sec"), QStringLiteral("pw"));
@@ -51,7 +50,7 @@ TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
     const PasswordStore::Value kept = store.read(QStringLiteral("/docs/a.sec"));
     ASSERT_TRUE(kept.ok);
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), kept.verifier));
-    FaultFiles::setMode(storeFolder(), 0700);
+    setMode(storeFolder(), 0700);
 }
 
 struct Garbage {
@@ -164,10 +163,10 @@ TEST_P(StoreModes, FolderAndFileEndOwnerOnly)
 {
     const ModeCase& c = GetParam();
     ASSERT_TRUE(QDir().mkpath(storeFolder()));
-    ASSERT_TRUE(FaultFiles::setMode(storeFolder(), c.folderMode));
+    ASSERT_TRUE(setMode(storeFolder(), c.folderMode));
     if (c.fileMode >= 0) {
         writeBytes(temp.storePath(), "[Clorvane]\n");
-        ASSERT_TRUE(FaultFiles::setMode(temp.storePath(), static_cast<unsigned>(c.fileMode)));
+        ASSERT_TRUE(setMode(temp.storePath(), static_cast<unsigned>(c.fileMode)));
     }
     const mode_t previousMask = ::umask(0);
 
@@ -175,8 +174,8 @@ TEST_P(StoreModes, FolderAndFileEndOwnerOnly)
 
     ::umask(previousMask);
     ASSERT_TRUE(written);
-    EXPECT_EQ(FaultFiles::modeOf(temp.storePath()), 0600u);
-    EXPECT_EQ(FaultFiles::modeOf(storeFolder()), 0700u);
+    EXPECT_EQ(modeOf(temp.storePath()), 0600u);
+    EXPECT_EQ(modeOf(storeFolder()), 0700u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoreModes,

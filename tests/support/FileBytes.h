@@ -3,14 +3,18 @@
 #include "Module1.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-// Whole files as bytes, for fixtures that check exactly what reached the disk.
+// Whole files as bytes, for tests that check exactly what reached the disk.
+// The folder of `file` is made first if it is missing.
 inline void writeBytes(const QString& file, const QByteArray& bytes)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath())) << file.toStdString();
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
     ASSERT_EQ(out.write(bytes), bytes.size());

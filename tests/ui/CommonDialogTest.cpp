@@ -1,6 +1,6 @@
 #include "CommonDialog.h"
 #include "ModalDriver.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -81,7 +81,7 @@ protected:
         }
     }
 
-    TempConfig m_temp;
+    TempDir m_temp;
     QWidget m_parent;
     CommonDialog m_comm{&m_parent};
 };

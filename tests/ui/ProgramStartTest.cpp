@@ -1,4 +1,4 @@
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <QProcess>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-QProcessEnvironment environmentWithout(const QStringList& names, const TempConfig& temp)
+QProcessEnvironment environmentWithout(const QStringList& names, const TempDir& temp)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : names)
@@ -18,7 +18,7 @@ QProcessEnvironment environmentWithout(const QStringList& names, const TempConfi
 
 TEST(ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndHowToRunIt)
 {
-    TempConfig temp;
+    TempDir temp;
     QProcess program;
     program.setProcessEnvironment(
         environmentWithout({QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
@@ -39,7 +39,7 @@ TEST(ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndHowToRunIt)
 
 TEST(ProgramStartTest, WithADisplayItShowsTheWindowAndKeepsRunning)
 {
-    TempConfig temp;
+    TempDir temp;
     QProcess program;
     QProcessEnvironment environment = environmentWithout({QStringLiteral("DISPLAY")}, temp);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

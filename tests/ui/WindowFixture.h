@@ -5,7 +5,7 @@
 #include "DriveList.h"
 #include "FileBytes.h"
 #include "Module1.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <QAction>
 #include <QDir>
@@ -105,6 +105,6 @@ protected:
         return QDir(temp.path()).absoluteFilePath(relative);
     }
 
-    TempConfig temp;
+    TempDir temp;
     std::unique_ptr<Clorvane> window;
 };

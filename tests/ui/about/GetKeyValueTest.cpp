@@ -10,8 +10,8 @@ namespace {
 using Root = SystemRegistry::Root;
 using Type = SystemRegistry::ValueType;
 
-const QString kKey = QStringLiteral("SOFTWARE\\Vendor\\Tool");
-const QString kValue = QStringLiteral("PATH");
+const QString ToolKey = QStringLiteral("SOFTWARE\\Vendor\\Tool");
+const QString ToolValue = QStringLiteral("PATH");
 
 struct Case {
     const char* name;
@@ -32,7 +32,7 @@ QByteArray repeated(char c, qsizetype n)
     return QByteArray(n, c);
 }
 
-const Case kCases[] = {
+const Case Cases[] = {
     {"text with its zero", TableRegistry::Value{Type::Text, QByteArray("/usr/bin/tool\0", 14)},
      true, Root::LocalMachine, true, "/usr/bin/tool"},
     {"text without its zero", TableRegistry::Value{Type::Text, "/usr/bin/tool"}, true,
@@ -59,17 +59,17 @@ const Case kCases[] = {
 
 class GetKeyValueTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(GetKeyValueTest, readsOnlyWhatFitsAndAlwaysClosesTheKey)
+TEST_P(GetKeyValueTest, ReadsOnlyWhatFitsAndAlwaysClosesTheKey)
 {
     const Case& c = GetParam();
     TableRegistry registry;
     if (c.keyExists)
-        registry.addKey(Root::LocalMachine, kKey);
+        registry.addKey(Root::LocalMachine, ToolKey);
     if (c.stored)
-        registry.set(Root::LocalMachine, kKey, kValue, *c.stored);
+        registry.set(Root::LocalMachine, ToolKey, ToolValue, *c.stored);
 
     QString KeyVal = QStringLiteral("left over from an earlier read");
-    const bool read = GetKeyValue(registry, c.askedRoot, kKey, kValue, KeyVal);
+    const bool read = GetKeyValue(registry, c.askedRoot, ToolKey, ToolValue, KeyVal);
 
     EXPECT_EQ(read, c.expectRead);
     EXPECT_EQ(KeyVal, QString::fromLatin1(c.expectText));
@@ -86,15 +86,15 @@ TEST_P(GetKeyValueTest, readsOnlyWhatFitsAndAlwaysClosesTheKey)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, GetKeyValueTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Values, GetKeyValueTest, ::testing::ValuesIn(Cases));
 
-TEST(GetKeyValue, readsAPathInTheFileSystemEncoding)
+TEST(GetKeyValue, ReadsAPathInTheFileSystemEncoding)
 {
     TableRegistry registry;
     const QString path = QStringLiteral("/opt/outils système/info");
-    registry.setText(Root::LocalMachine, kKey, kValue, path.toUtf8());
+    registry.setText(Root::LocalMachine, ToolKey, ToolValue, path.toUtf8());
     QString KeyVal;
-    ASSERT_TRUE(GetKeyValue(registry, Root::LocalMachine, kKey, kValue, KeyVal));
+    ASSERT_TRUE(GetKeyValue(registry, Root::LocalMachine, ToolKey, ToolValue, KeyVal));
     EXPECT_EQ(KeyVal, path);
 }
 

@@ -21,7 +21,7 @@ QString toolValue()
     return SysInfoRegistryKeys::ToolValue;
 }
 
-TEST(DesktopSystemRegistry, answersTheToolPathWithTheFirstToolOfItsOrder)
+TEST(DesktopSystemRegistry, AnswersTheToolPathWithTheFirstToolOfItsOrder)
 {
     FakeToolPath path;
     const QString marker = path.file(QStringLiteral("unused"));
@@ -39,7 +39,7 @@ TEST(DesktopSystemRegistry, answersTheToolPathWithTheFirstToolOfItsOrder)
     EXPECT_EQ(KeyVal, path.file(QStringLiteral("hardinfo")));
 }
 
-TEST(DesktopSystemRegistry, storesTheToolPathAsZeroTerminatedText)
+TEST(DesktopSystemRegistry, StoresTheToolPathAsZeroTerminatedText)
 {
     FakeToolPath path;
     const QString tool = path.writeTool(QStringLiteral("hardinfo"), path.file(QStringLiteral("m")));
@@ -65,7 +65,7 @@ TEST(DesktopSystemRegistry, storesTheToolPathAsZeroTerminatedText)
               Status::InvalidHandle);
 }
 
-TEST(DesktopSystemRegistry, knowsNothingElse)
+TEST(DesktopSystemRegistry, KnowsNothingElse)
 {
     FakeToolPath path;
     path.writeTool(QStringLiteral("hardinfo"), path.file(QStringLiteral("m")));
@@ -91,7 +91,7 @@ TEST(DesktopSystemRegistry, knowsNothingElse)
     }
 }
 
-TEST(DesktopSystemRegistry, hasNoValueWhenNoToolIsInstalled)
+TEST(DesktopSystemRegistry, HasNoValueWhenNoToolIsInstalled)
 {
     FakeToolPath path;
     DesktopSystemRegistry registry;

@@ -5,9 +5,8 @@
 
 // A private temporary directory for one test: files, stores and documents are
 // made under it, and nothing reaches the real home directory.
-class TempConfig {
+class TempDir {
 public:
-    TempConfig();
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
     QString storePath() const { return file(QStringLiteral("config/Clorvane/clorvane.ini")); }
@@ -15,7 +14,3 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// True when the process runs as root, which ignores file modes: a test of a
-// read-only file must then drop privileges or prove nothing.
-bool runningAsRoot();

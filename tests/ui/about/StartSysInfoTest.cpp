@@ -3,6 +3,7 @@
 #include "AboutTexts.h"
 #include "DesktopSystemRegistry.h"
 #include "FakeToolPath.h"
+#include "FileBytes.h"
 #include "ScriptedDialogs.h"
 #include "TableRegistry.h"
 
@@ -14,23 +15,22 @@ namespace {
 
 using Root = SystemRegistry::Root;
 
-constexpr int kStartDeadlineMs = 10000;
+constexpr int StartDeadlineMs = 10000;
 
 // Written out here rather than taken from the code, so a slip in a key name shows.
-const QString kToolKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
-const QString kToolValue = QStringLiteral("PATH");
-const QString kFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
-const QString kFolderValue = QStringLiteral("MSINFO");
+const QString ToolKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString ToolValue = QStringLiteral("PATH");
+const QString FolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+const QString FolderValue = QStringLiteral("MSINFO");
 
 bool appears(const QString& file)
 {
-    return QTest::qWaitFor([&] { return QFile::exists(file); }, kStartDeadlineMs);
+    return QTest::qWaitFor([&] { return QFile::exists(file); }, StartDeadlineMs);
 }
 
 QByteArray contents(const QString& file)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    return readBytes(file).trimmed();
 }
 
 void expectUnavailableMessage(ScriptedDialogs& dialogs)
@@ -40,7 +40,7 @@ void expectUnavailableMessage(ScriptedDialogs& dialogs)
     EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::None);
 }
 
-TEST(StartSysInfo, startsTheDesktopToolWithoutWaitingForIt)
+TEST(StartSysInfo, StartsTheDesktopToolWithoutWaitingForIt)
 {
     FakeToolPath path;
     const QString started = path.file(QStringLiteral("started"));
@@ -58,7 +58,7 @@ TEST(StartSysInfo, startsTheDesktopToolWithoutWaitingForIt)
     EXPECT_TRUE(appears(finished)); // lets the tool end before its directory goes
 }
 
-TEST(StartSysInfo, saysSoWhenTheDesktopHasNoTool)
+TEST(StartSysInfo, SaysSoWhenTheDesktopHasNoTool)
 {
     FakeToolPath path;
     DesktopSystemRegistry registry;
@@ -86,7 +86,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-const Case kCases[] = {
+const Case Cases[] = {
     {"first key wins over the folder", First::Tool, true, true, Expect::ToolStarted},
     {"folder key when the first is missing", First::Absent, true, true, Expect::FolderToolStarted},
     {"folder without the tool in it", First::Absent, true, false, Expect::Message},
@@ -97,7 +97,7 @@ const Case kCases[] = {
 
 class StartSysInfoKeys : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StartSysInfoKeys, startsWhatTheKeysNameInTheirOrder)
+TEST_P(StartSysInfoKeys, StartsWhatTheKeysNameInTheirOrder)
 {
     const Case& c = GetParam();
     FakeToolPath path;
@@ -113,18 +113,18 @@ TEST_P(StartSysInfoKeys, startsWhatTheKeysNameInTheirOrder)
     case First::Absent:
         break;
     case First::Tool:
-        registry.setText(Root::LocalMachine, kToolKey, kToolValue, QFile::encodeName(tool));
+        registry.setText(Root::LocalMachine, ToolKey, ToolValue, QFile::encodeName(tool));
         break;
     case First::NoSuchProgram:
-        registry.setText(Root::LocalMachine, kToolKey, kToolValue,
+        registry.setText(Root::LocalMachine, ToolKey, ToolValue,
                          QFile::encodeName(path.file(QStringLiteral("missing"))));
         break;
     case First::EmptyText:
-        registry.setText(Root::LocalMachine, kToolKey, kToolValue, {});
+        registry.setText(Root::LocalMachine, ToolKey, ToolValue, {});
         break;
     }
     if (c.folderKey)
-        registry.setText(Root::LocalMachine, kFolderKey, kFolderValue, QFile::encodeName(folder));
+        registry.setText(Root::LocalMachine, FolderKey, FolderValue, QFile::encodeName(folder));
 
     ScriptedDialogs dialogs;
     if (c.expect == Expect::Message)
@@ -148,6 +148,6 @@ TEST_P(StartSysInfoKeys, startsWhatTheKeysNameInTheirOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, StartSysInfoKeys, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Keys, StartSysInfoKeys, ::testing::ValuesIn(Cases));
 
 } // namespace

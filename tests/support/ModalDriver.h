@@ -14,7 +14,8 @@
 // for QApplication::activeModalWidget() instead of queueing one callback per
 // dialog: a pump that runs before a dialog's exec() would fire such a callback
 // while no dialog is shown yet. A dialog that comes when no step is left is
-// recorded and rejected, so that a wrong flow fails instead of hanging.
+// recorded and rejected, and one still open long after its answer is recorded
+// and closed, so that a wrong flow fails instead of hanging.
 class ModalDriver : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +44,8 @@ public:
     const QList<Seen>& seen() const { return m_seen; }
     QStringList texts() const;
     bool finished() const { return m_steps.empty(); }
-    // Empty when every step ran on a dialog and no dialog came unasked.
+    // Empty when every step ran on a dialog, each answer closed its dialog and
+    // no dialog came unasked.
     QString problems() const { return m_problems.join(QLatin1Char('\n')); }
 
     static QStringList buttonTextsOf(QWidget* dialog);

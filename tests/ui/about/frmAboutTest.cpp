@@ -2,7 +2,7 @@
 
 #include "AboutTexts.h"
 #include "FakeToolPath.h"
-#include "ModalWatcher.h"
+#include "ModalDriver.h"
 #include "ScriptedDialogs.h"
 #include "TableRegistry.h"
 
@@ -35,7 +35,7 @@ protected:
     frmAbout box{registry, dialogs};
 };
 
-TEST_F(AboutBox, fillsItsTextsAtLoad)
+TEST_F(AboutBox, FillsItsTextsAtLoad)
 {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("À propos de Clorvane"));
     EXPECT_EQ(label("lblTitle")->text(), QStringLiteral("Clorvane."));
@@ -59,7 +59,7 @@ TEST_F(AboutBox, fillsItsTextsAtLoad)
     EXPECT_EQ(control<QPushButton>("cmdSysInfo")->text(), QStringLiteral("&Infos système..."));
 }
 
-TEST_F(AboutBox, isAFixedBlackDialogWithoutMinimizeOrMaximize)
+TEST_F(AboutBox, IsAFixedBlackDialogWithoutMinimizeOrMaximize)
 {
     EXPECT_EQ(box.windowType(), Qt::Dialog);
     EXPECT_FALSE(box.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -71,7 +71,7 @@ TEST_F(AboutBox, isAFixedBlackDialogWithoutMinimizeOrMaximize)
     EXPECT_EQ(box.palette().color(QPalette::Window), QColor(Qt::black));
 }
 
-TEST_F(AboutBox, placesEveryControlWhereItWasDesigned)
+TEST_F(AboutBox, PlacesEveryControlWhereItWasDesigned)
 {
     struct Place {
         const char* name;
@@ -89,7 +89,7 @@ TEST_F(AboutBox, placesEveryControlWhereItWasDesigned)
     }
 }
 
-TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts)
+TEST_F(AboutBox, DrawsItsLabelsInTheirColoursAndFonts)
 {
     struct Look {
         const char* name;
@@ -129,7 +129,7 @@ TEST_F(AboutBox, drawsItsLabelsInTheirColoursAndFonts)
     }
 }
 
-TEST_F(AboutBox, fitsEachButtonCaptionInItsButton)
+TEST_F(AboutBox, FitsEachButtonCaptionInItsButton)
 {
     for (const char* name : {"cmdOK", "cmdSysInfo"}) {
         QPushButton* button = control<QPushButton>(name);
@@ -147,7 +147,7 @@ TEST_F(AboutBox, fitsEachButtonCaptionInItsButton)
     }
 }
 
-TEST_F(AboutBox, drawsTheEtchedRuleAboveTheCredit)
+TEST_F(AboutBox, DrawsTheEtchedRuleAboveTheCredit)
 {
     const QImage image = box.grab().toImage();
     struct Pixel {
@@ -165,7 +165,7 @@ TEST_F(AboutBox, drawsTheEtchedRuleAboveTheCredit)
         EXPECT_EQ(image.pixelColor(p.at), p.colour) << p.at.x() << "," << p.at.y();
 }
 
-TEST_F(AboutBox, isCentredOnTheScreen)
+TEST_F(AboutBox, IsCentredOnTheScreen)
 {
     box.show();
     const QPoint screenCentre = box.screen()->availableGeometry().center();
@@ -174,7 +174,7 @@ TEST_F(AboutBox, isCentredOnTheScreen)
     EXPECT_LE(std::abs(boxCentre.y() - screenCentre.y()), 20);
 }
 
-TEST_F(AboutBox, tellsTheUserWhenThereIsNoSystemInformationAndStaysOpen)
+TEST_F(AboutBox, TellsTheUserWhenThereIsNoSystemInformationAndStaysOpen)
 {
     dialogs.message(AboutTexts::SysInfoUnavailable);
     box.show();
@@ -184,7 +184,7 @@ TEST_F(AboutBox, tellsTheUserWhenThereIsNoSystemInformationAndStaysOpen)
     EXPECT_TRUE(box.isVisible());
 }
 
-TEST(AboutBoxOnTheDesktop, showsTheUnavailableMessageInAPlainBoxOverItself)
+TEST(AboutBoxOnTheDesktop, ShowsTheUnavailableMessageInAPlainBoxOverItself)
 {
     FakeToolPath emptyPath;
     frmAbout box;
@@ -194,7 +194,8 @@ TEST(AboutBoxOnTheDesktop, showsTheUnavailableMessageInAPlainBoxOverItself)
     QMessageBox::Icon icon = QMessageBox::Warning;
     QList<QAbstractButton*> buttons;
     QWidget* owner = nullptr;
-    ModalWatcher watcher([&](QWidget* modal) {
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
         auto* message = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(message, nullptr) << modal->metaObject()->className();
         text = message->text();
@@ -206,23 +207,24 @@ TEST(AboutBoxOnTheDesktop, showsTheUnavailableMessageInAPlainBoxOverItself)
     });
     QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
 
-    ASSERT_TRUE(watcher.answered()) << "no message was shown";
+    ASSERT_FALSE(driver.seen().isEmpty()) << "no message was shown";
     EXPECT_EQ(text,
               QStringLiteral("Les informations système ne sont pas disponibles actuellement"));
     EXPECT_EQ(caption, QStringLiteral("Clorvane"));
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons.size(), 1);
     EXPECT_EQ(owner, &box);
-    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_EQ(driver.problems(), QString());
     EXPECT_TRUE(box.isVisible());
 }
 
 class AboutBoxKeys : public ::testing::TestWithParam<Qt::Key> {};
 
-TEST_P(AboutBoxKeys, okAnswersTheKeyAndCloses)
+TEST_P(AboutBoxKeys, OkAnswersTheKeyAndCloses)
 {
     QString caption;
-    ModalWatcher watcher([&](QWidget* modal) {
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
         caption = modal->windowTitle();
         QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
         QTest::keyClick(target, GetParam());
@@ -230,10 +232,10 @@ TEST_P(AboutBoxKeys, okAnswersTheKeyAndCloses)
 
     frmAbout::showModal(nullptr);
 
-    ASSERT_TRUE(watcher.answered()) << "no modal box was shown";
-    EXPECT_EQ(watcher.seenClass(), QStringLiteral("frmAbout"));
+    ASSERT_FALSE(driver.seen().isEmpty()) << "no modal box was shown";
+    EXPECT_EQ(driver.seen()[0].kind, QStringLiteral("frmAbout"));
     EXPECT_EQ(caption, QStringLiteral("À propos de Clorvane"));
-    EXPECT_FALSE(watcher.timedOut()) << "the key did not close the box";
+    EXPECT_EQ(driver.problems(), QString()) << "the key did not close the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AboutBoxKeys,

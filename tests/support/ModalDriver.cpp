@@ -77,8 +77,19 @@ void ModalDriver::poll()
     if (m_polling)
         return;
     QWidget* dialog = QApplication::activeModalWidget();
+    const bool late = std::chrono::steady_clock::now() - m_waitingSince > m_deadline;
+    if (dialog && dialog == m_lastAnswered && late) {
+        // An answer that did not close its dialog would hold the test up for ever.
+        m_problems.append(QStringLiteral("the dialog of step %1 stayed open").arg(m_seen.size()));
+        if (auto* modal = qobject_cast<QDialog*>(dialog))
+            modal->reject();
+        else
+            dialog->close();
+        m_waitingSince = std::chrono::steady_clock::now();
+        return;
+    }
     if (!dialog || dialog == m_lastAnswered) {
-        if (!m_steps.empty() && std::chrono::steady_clock::now() - m_waitingSince > m_deadline) {
+        if (!m_steps.empty() && late) {
             m_problems.append(QStringLiteral("no dialog came for step %1").arg(m_seen.size() + 1));
             m_steps.clear();
         }

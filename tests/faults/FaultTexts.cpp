@@ -1,9 +1,6 @@
-#include "FaultFiles.h"
+#include "FaultTexts.h"
 
-#include <QFile>
-#include <sys/stat.h>
-
-namespace FaultFiles {
+namespace FaultTexts {
 
 QByteArray documentText(qsizetype size, char variant)
 {
@@ -24,17 +21,4 @@ QByteArray documentText(qsizetype size, char variant)
     return text;
 }
 
-bool setMode(const QString& path, unsigned mode)
-{
-    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
-}
-
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return ~0u;
-    return info.st_mode & 07777u;
-}
-
-} // namespace FaultFiles
+} // namespace FaultTexts

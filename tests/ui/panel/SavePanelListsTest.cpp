@@ -1,5 +1,5 @@
+#include "ChildTest.h"
 #include "ModalDriver.h"
-#include "Unprivileged.h"
 #include "WindowFixture.h"
 
 #include <QTreeWidgetItem>
@@ -152,7 +152,7 @@ TEST_F(SavePanelListsTest, ChoosingTheRootDriveShowsTheRoot)
     EXPECT_EQ(window->directoryPath(), QStringLiteral("/"));
 }
 
-// Runs as user 65534 (see Unprivileged.h): only then does a mode of 000 keep
+// Runs as user 65534 (see ChildTest.h): only then does a mode of 000 keep
 // a directory from being read.
 class UnreadableTest : public WindowFixture {
 protected:
@@ -174,10 +174,8 @@ protected:
 
 TEST_F(UnreadableTest, AnUnreadableDirectorySaysSoAndTheListStaysWhereItWas)
 {
-    bool passed = false;
-    QString output;
-    if (ranAsUnprivilegedChild(&passed, &output)) {
-        EXPECT_TRUE(passed) << output.toStdString();
+    if (const auto child = ChildTest::rerunAsUnprivileged()) {
+        EXPECT_TRUE(child->passed) << child->output.toStdString();
         return;
     }
     const QString top = makeDir(QStringLiteral("haut"));
@@ -211,10 +209,8 @@ TEST_F(UnreadableTest, AnUnreadableDirectorySaysSoAndTheListStaysWhereItWas)
 
 TEST_F(UnreadableTest, AnUnreadableDriveIsReportedAndBothListsGoBack)
 {
-    bool passed = false;
-    QString output;
-    if (ranAsUnprivilegedChild(&passed, &output)) {
-        EXPECT_TRUE(passed) << output.toStdString();
+    if (const auto child = ChildTest::rerunAsUnprivileged()) {
+        EXPECT_TRUE(child->passed) << child->output.toStdString();
         return;
     }
     const QString readable = makeDir(QStringLiteral("lisible"));

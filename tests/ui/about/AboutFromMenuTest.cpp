@@ -1,6 +1,6 @@
 #include "Clorvane.h"
-#include "ModalWatcher.h"
-#include "TempConfig.h"
+#include "ModalDriver.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -12,10 +12,10 @@ namespace {
 
 class AboutFromMenu : public ::testing::TestWithParam<Qt::Key> {};
 
-TEST_P(AboutFromMenu, opensTheBoxOverTheWindowAndClosesIt)
+TEST_P(AboutFromMenu, OpensTheBoxOverTheWindowAndClosesIt)
 {
-    TempConfig config;
-    Clorvane window(config.storePath());
+    TempDir temp;
+    Clorvane window(temp.storePath());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QAction* mnuabout = window.findChild<QAction*>(QStringLiteral("mnuabout"));
@@ -26,7 +26,8 @@ TEST_P(AboutFromMenu, opensTheBoxOverTheWindowAndClosesIt)
 
     QString caption, version;
     QWidget* parent = nullptr;
-    ModalWatcher watcher([&](QWidget* modal) {
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
         caption = modal->windowTitle();
         parent = modal->parentWidget();
         if (auto* lbl = modal->findChild<QLabel*>(QStringLiteral("lblVersion")))
@@ -37,13 +38,13 @@ TEST_P(AboutFromMenu, opensTheBoxOverTheWindowAndClosesIt)
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, entry.center());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.answered(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !driver.seen().isEmpty(); }, 5000))
         << "no modal box came from the menu";
-    EXPECT_EQ(watcher.seenClass(), QStringLiteral("frmAbout"));
+    EXPECT_EQ(driver.seen()[0].kind, QStringLiteral("frmAbout"));
     EXPECT_EQ(caption, QStringLiteral("À propos de Clorvane"));
     EXPECT_EQ(version, QStringLiteral("Version " PROJECT_VERSION_TEXT));
     EXPECT_EQ(parent, &window);
-    EXPECT_FALSE(watcher.timedOut()) << "the key did not close the box";
+    EXPECT_EQ(driver.problems(), QString()) << "the key did not close the box";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window.isVisible());
 }

@@ -9,7 +9,7 @@
 #include "PasswordStore.h"
 #include "SavePanelCommands.h"
 #include "ScriptedDialogs.h"
-#include "TempConfig.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(store.write(file, password).ok);
     }
 
-    TempConfig temp;
+    TempDir temp;
     FakeDocumentWindow window;
     ScriptedDialogs dialogs;
     PasswordStore store{temp.storePath()};

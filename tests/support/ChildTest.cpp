@@ -1,0 +1,81 @@
+#include "ChildTest.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <unistd.h>
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+namespace ChildTest {
+namespace {
+
+const QString ChildMarker = QStringLiteral("CLORVANE_TEST_CHILD");
+
+} // namespace
+
+bool inChildTest()
+{
+    return qEnvironmentVariableIsSet(ChildMarker.toLatin1().constData());
+}
+
+QString parameter(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+Run rerun(const QString& filter, const QStringList& launcher,
+          const QProcessEnvironment& parameters)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Root's runtime and config directories are not the child's to use.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(ChildMarker, QStringLiteral("1"));
+    environment.insert(parameters);
+
+    const QStringList testArguments = {QStringLiteral("--gtest_filter=") + filter,
+                                       QStringLiteral("--gtest_also_run_disabled_tests")};
+    QStringList arguments = launcher.mid(1);
+    arguments << QCoreApplication::applicationFilePath() << testArguments;
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launcher.first(),
+                launcher.isEmpty() ? testArguments : arguments);
+    Run run;
+    run.finished = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAll());
+    run.passed = run.finished && run.exitCode == 0 &&
+                 run.output.contains(QStringLiteral("[  PASSED  ] 1 test."));
+    return run;
+}
+
+Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return rerun(QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                             QString::fromLatin1(test->name())),
+                 launcher, parameters);
+}
+
+QStringList asUnprivileged()
+{
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+}
+
+std::optional<Run> rerunAsUnprivileged()
+{
+    if (!runningAsRoot() || inChildTest())
+        return std::nullopt;
+    return rerunCurrentTest(asUnprivileged());
+}
+
+} // namespace ChildTest
