@@ -7,16 +7,17 @@
 #   BENCH_QUICK=1     tiny inputs, one short run of each benchmark: only shows
 #                     that every benchmark still builds and runs (CI)
 #   BENCH_BUILD_DIR   build directory (default build-bench)
-#   BENCH_JOBS        parallel build jobs (default 8)
+#   CLORVANE_JOBS     parallel build jobs (see jobs.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
+source "$root/scripts/jobs.sh"
 quick=${BENCH_QUICK:-0}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUILD_BENCHMARKS=ON \
   >/dev/null
-cmake --build "$build" -j "${BENCH_JOBS:-8}" --target clorvane clorvane_bench_core \
+cmake --build "$build" -j "$jobs" --target clorvane clorvane_bench_core \
   clorvane_bench_password clorvane_bench_save clorvane_bench_load_peak clorvane_bench_startup \
   >/dev/null
 

@@ -8,12 +8,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
-jobs=$(nproc)
-((jobs > 8)) && jobs=8
+source "$root/scripts/jobs.sh"
 targets=(fuzz_secured_document fuzz_code_page fuzz_store_key fuzz_store_value)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_FUZZ=ON \
-    -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 work=$(mktemp -d)
@@ -21,35 +20,35 @@ trap 'rm -rf "$work"' EXIT
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 pids=()
 for target in "${targets[@]}"; do
-    mkdir -p "$work/$target/corpus" "$work/$target/tmp"
-    cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/corpus/"
-    # A private TMPDIR keeps the files a target writes out of the shared /tmp.
-    TMPDIR="$work/$target/tmp" "$build/tests/fuzz/$target" \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$work/$target/" "$work/$target/corpus" \
-        >"$work/$target/log" 2>&1 &
-    pids+=($!)
+  mkdir -p "$work/$target/corpus" "$work/$target/tmp"
+  cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/corpus/"
+  # A private TMPDIR keeps the files a target writes out of the shared /tmp.
+  TMPDIR="$work/$target/tmp" "$build/tests/fuzz/$target" \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$target/" "$work/$target/corpus" \
+    >"$work/$target/log" 2>&1 &
+  pids+=($!)
 done
 
 failed=()
 for i in "${!targets[@]}"; do
-    target=${targets[$i]}
-    if wait "${pids[$i]}"; then
-        runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$target/log" | grep -o '[0-9]*$' || true)
-        echo "$target: no finding in ${seconds} s (${runs:-?} inputs)"
-    else
-        failed+=("$target")
-        findings="$build/fuzz-findings/$target"
-        mkdir -p "$findings"
-        cp "$work/$target/"{crash,leak,timeout,oom,slow-unit}-* "$findings/" 2>/dev/null || true
-        cp "$work/$target/log" "$findings/log"
-        echo "$target: FAILED (log and inputs in $findings)"
-        tail -n 60 "$work/$target/log"
-    fi
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$target/log" | grep -o '[0-9]*$' || true)
+    echo "$target: no finding in ${seconds} s (${runs:-?} inputs)"
+  else
+    failed+=("$target")
+    findings="$build/fuzz-findings/$target"
+    mkdir -p "$findings"
+    cp "$work/$target/"{crash,leak,timeout,oom,slow-unit}-* "$findings/" 2>/dev/null || true
+    cp "$work/$target/log" "$findings/log"
+    echo "$target: FAILED (log and inputs in $findings)"
+    tail -n 60 "$work/$target/log"
+  fi
 done
 
 if ((${#failed[@]})); then
-    echo "fuzzing found faults in: ${failed[*]}"
-    exit 1
+  echo "fuzzing found faults in: ${failed[*]}"
+  exit 1
 fi
 echo "fuzzing: ${#targets[@]} targets, no finding"

@@ -2,7 +2,8 @@
 # Sets up the machine if needed, builds Clorvane and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCLORVANE_BUILD_TESTS=OFF -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$root/build" --target clorvane
+cmake --build "$root/build" -j "$jobs" --target clorvane
 exec "$root/build/app/clorvane" "$@"

@@ -5,13 +5,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
-jobs=$(nproc)
-((jobs > 8)) && jobs=8
+source "$root/scripts/jobs.sh"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON \
-    -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 # A test that waits for a dialog nobody answers fails after five minutes
 # instead of holding the run up to CTest's default 25.

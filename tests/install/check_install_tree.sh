@@ -12,11 +12,11 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/usr
 
 fail() {
-    echo "FAIL: $*" >&2
-    exit 1
+  echo "FAIL: $*" >&2
+  exit 1
 }
 expect_file() {
-    [ -f "$root/$1" ] || fail "not installed: /usr/$1"
+  [ -f "$root/$1" ] || fail "not installed: /usr/$1"
 }
 
 bin=bin/clorvane
@@ -24,8 +24,8 @@ desktop=share/applications/$app_id.desktop
 icon=share/icons/hicolor/scalable/apps/$app_id.svg
 metainfo=share/metainfo/$app_id.metainfo.xml
 for f in "$bin" "$desktop" "$icon" "$metainfo" share/man/man1/clorvane.1.gz \
-    share/doc/clorvane/copyright share/doc/clorvane/changelog.gz; do
-    expect_file "$f"
+  share/doc/clorvane/copyright share/doc/clorvane/changelog.gz; do
+  expect_file "$f"
 done
 [ -x "$root/$bin" ] || fail "/usr/$bin is not executable"
 
@@ -36,7 +36,7 @@ grep -qx "Icon=$app_id" "$root/$desktop" || fail "$desktop does not name the ico
 
 appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli rejects $metainfo"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/$metainfo" ||
-    fail "$metainfo does not launch $app_id.desktop"
+  fail "$metainfo does not launch $app_id.desktop"
 grep -q "not encryption" "$root/$metainfo" || fail "$metainfo does not warn in English"
 grep -q "pas un chiffrement" "$root/$metainfo" || fail "$metainfo does not warn in French"
 
@@ -46,6 +46,6 @@ rsvg-convert -w 48 -h 48 "$root/$icon" -o "$stage/icon.png" || fail "$icon does 
 
 # man exits 0 on troff mistakes, so its warnings are the verdict.
 man_warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z \
-    "$root/share/man/man1/clorvane.1.gz" 2>&1 >/dev/null)
+  "$root/share/man/man1/clorvane.1.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page has mistakes: $man_warnings"
 echo "installed tree under $stage/usr is complete and valid"

@@ -10,15 +10,15 @@ version=$3
 app_id=$4
 
 fail() {
-    echo "FAIL: $*" >&2
-    exit 1
+  echo "FAIL: $*" >&2
+  exit 1
 }
 
 rm -rf "$out"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || {
-    cat "$out/cpack.log" >&2
-    fail "cpack could not build the package"
+  cat "$out/cpack.log" >&2
+  fail "cpack could not build the package"
 }
 deb=$out/clorvane_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb after cpack"
@@ -35,16 +35,16 @@ grep -q "is not encryption" <<<"$(dpkg-deb -I "$deb")" || fail "description does
 # must have found in the binary.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for dep in qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-comic-neue \
-    fonts-urw-base35 fonts-liberation libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
-    grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
+  fonts-urw-base35 fonts-liberation libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
+  grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/clorvane ./usr/share/applications/$app_id.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml \
-    ./usr/share/man/man1/clorvane.1.gz ./usr/share/doc/clorvane/copyright \
-    ./usr/share/doc/clorvane/changelog.gz; do
-    grep -qx "$path" <<<"$contents" || fail "package lacks $path"
+  ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml \
+  ./usr/share/man/man1/clorvane.1.gz ./usr/share/doc/clorvane/copyright \
+  ./usr/share/doc/clorvane/changelog.gz; do
+  grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
 stray=$(grep -v -e '/$' -e '^./usr/bin/clorvane$' -e '^./usr/share/' <<<"$contents" || true)
 [ -z "$stray" ] || fail "package holds files outside /usr/bin and /usr/share: $stray"
@@ -57,6 +57,6 @@ lintian_log=$out/lintian.log
 lintian --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || true
 cat "$lintian_log"
 if grep -q '^E:' "$lintian_log"; then
-    fail "lintian reports errors"
+  fail "lintian reports errors"
 fi
 echo "$deb is complete"
