@@ -66,11 +66,6 @@ void fill(const QString& folder, qint64 leave)
     ASSERT_LE(freeBytes(folder), leave);
 }
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
 class FullDisk : public CommandsFixture {
 protected:
     QString mounted() const { return ChildTest::parameter(MountEnv); }

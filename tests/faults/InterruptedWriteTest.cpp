@@ -58,7 +58,7 @@ bool killedWhileSaving(QProcess& helper)
 // Files beside `kept` in its folder: what the killed writer left unfinished.
 QStringList leftovers(const QString& folder, const QStringList& kept)
 {
-    QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList found = filesIn(folder);
     for (const QString& name : kept)
         found.removeAll(name);
     return found;

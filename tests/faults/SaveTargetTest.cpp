@@ -149,9 +149,7 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
         if (!QFileInfo(doc).isDir())
             expected << QStringLiteral("lettre.sec");
         expected.sort();
-        EXPECT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
-                  expected)
-            << "no temporary file may be left behind";
+        EXPECT_EQ(filesIn(docs), expected) << "no temporary file may be left behind";
     }
 }
 

@@ -15,11 +15,6 @@
 // of every byte a file name can hold.
 namespace {
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 class StoreFault : public ::testing::Test {
 protected:
     QString storeFolder() const { return QFileInfo(temp.storePath()).absolutePath(); }

@@ -28,8 +28,7 @@ QString parameter(const char* name)
     return qEnvironmentVariable(name);
 }
 
-Run rerun(const QString& filter, const QStringList& launcher,
-          const QProcessEnvironment& parameters)
+Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvironment& parameters)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Root's runtime and config directories are not the child's to use.
