@@ -33,6 +33,8 @@ QString resolvedPath(const QString& filePath)
     return filePath;
 }
 
+// Makes the folder if need be and keeps it to its owner; false when the file
+// could not be written there.
 bool prepareFolder(const QString& target)
 {
     const QString dir = QFileInfo(target).absolutePath();
