@@ -1,5 +1,4 @@
 #include "Clorvane.h"
-#include "FontSubstitutions.h"
 #include "FrenchTranslation.h"
 
 #include <cstdio>
@@ -32,10 +31,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Both windows take this icon; the desktop file name lets the desktop match
     // the running window with its menu entry.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.clorvane.Clorvane.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.clorvane.Clorvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(CLORVANE_ICON_RESOURCE)));
+    QGuiApplication::setDesktopFileName(QStringLiteral(CLORVANE_APP_ID));
     FrenchTranslation::install(application);
-    FontSubstitutions::install();
     Clorvane window;
     window.show();
     return application.exec();

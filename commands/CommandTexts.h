@@ -6,6 +6,10 @@
 // group are the program's established texts and are kept word for word.
 namespace CommandTexts {
 
+// The program's name: the caption of every message box and prompt, and the
+// window's title while it names no document.
+inline const QString ApplicationTitle = QStringLiteral("Clorvane");
+
 inline const QString LoadDialogTitle = QStringLiteral("Entregistrer Votre Texte");
 inline const QString LoadFilter = QStringLiteral("Fichiers Sécurisés(*.sec)|*.sec");
 inline const QString OpenFilter = QStringLiteral("Documents (Documents)|*.Txt;*.Doc;*.Inf;*.Ini");

@@ -2,10 +2,10 @@
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
-#include "CommandSteps.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 #include "DocumentFiles.h"
+#include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
 #include "UserDialogs.h"
@@ -17,31 +17,14 @@ using Icon = UserDialogs::Icon;
 
 } // namespace
 
-DocumentCommands::DocumentCommands(DocumentState& state, DocumentWindow& window,
-                                   UserDialogs& dialogs, PasswordStore& store)
-    : m_state(state)
-    , m_window(window)
-    , m_dialogs(dialogs)
-    , m_store(store)
-{
-}
-
 void DocumentCommands::load()
 {
-    // Any failure leaves the window naming no document; the editor and the
-    // Save entry keep what they had.
-    const auto abandon = [this](const QString& message = {}) {
-        m_window.setTitle(QString::fromLatin1(DocumentWindow::DefaultTitle));
-        if (!message.isEmpty())
-            m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
-    };
-
     OpenFileDialog& comm = m_window.Comm();
     comm.setCancelError(true);
     comm.setDialogTitle(CommandTexts::LoadDialogTitle);
     comm.setFilter(CommandTexts::LoadFilter);
     if (!comm.showOpen())
-        return abandon();
+        return abandonLoad();
 
     ReadResult document;
     {
@@ -49,40 +32,50 @@ void DocumentCommands::load()
         document = DocumentFiles::readUnscrambled(comm.fileName());
     }
     if (!document.ok)
-        return abandon(CommandMessages::readFailure(document.error));
+        return abandonLoad(CommandMessages::readFailure(document.error));
 
     m_window.setTitle(comm.fileName());
+    // The store key is taken from the title, not the dialog, so that it is
+    // always the very path the window names and Save writes to.
     m_state.DocPath = m_window.title();
     // Lets the new title paint before a password prompt covers the window.
     m_dialogs.pumpEvents();
 
-    PasswordStore::Value entry = m_store.read(m_state.DocPath);
-    if (!entry.ok)
-        return abandon(CommandMessages::storeFailure(entry.error));
-    m_state.PassWord = entry.verifier;
+    if (const std::optional<QString> failure = readPassWord())
+        return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
-        entry = m_store.read(m_state.DocPath);
-        if (!entry.ok)
-            return abandon(CommandMessages::storeFailure(entry.error));
-        m_state.PassWord = entry.verifier;
+        // Read again right before asking: the answer is checked against the
+        // entry as it stands when the prompt opens, whoever wrote it last.
+        if (const std::optional<QString> failure = readPassWord())
+            return abandonLoad(*failure);
         m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        if (!CommandSteps::askUntilVerified(m_window, m_dialogs, CommandTexts::AskPassword,
-                                            m_state.PassWord))
-            return abandon();
+        if (!askUntilVerified(CommandTexts::AskPassword, m_state.PassWord))
+            return abandonLoad();
     }
 
-    if (!DocumentFiles::dropStoredLineEnd(document.bytes)) {
-        FileError tooShort{FileError::Kind::TooShort, m_state.DocPath, {}};
-        return abandon(CommandMessages::readFailure(tooShort));
-    }
-    QString text;
-    {
-        BusyScope busy(m_window);
-        text = DocumentCodePage::toEditorText(document.bytes);
-        document.bytes = QByteArray();
-        m_window.setEditorText(std::move(text));
-    }
+    if (!DocumentFiles::dropStoredLineEnd(document.bytes))
+        return abandonLoad(
+            CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
+    showDocument(std::move(document.bytes));
     m_window.enableSave();
+}
+
+void DocumentCommands::abandonLoad(const QString& message)
+{
+    // The window names no document any more; the editor and the Save entry
+    // keep what they had.
+    m_window.setTitle(CommandTexts::ApplicationTitle);
+    if (!message.isEmpty())
+        m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
+}
+
+std::optional<QString> DocumentCommands::readPassWord()
+{
+    const PasswordStore::Value entry = m_store.read(m_state.DocPath);
+    if (!entry.ok)
+        return CommandMessages::storeFailure(entry.error);
+    m_state.PassWord = entry.verifier;
+    return std::nullopt;
 }
 
 void DocumentCommands::open()
@@ -103,18 +96,25 @@ void DocumentCommands::open()
         return;
     }
     m_window.setTitle(comm.fileName());
+    showDocument(std::move(document.bytes));
+}
+
+void DocumentCommands::showDocument(QByteArray bytes)
+{
     BusyScope busy(m_window);
-    QString text = DocumentCodePage::toEditorText(document.bytes);
-    document.bytes = QByteArray();
+    QString text = DocumentCodePage::toEditorText(bytes);
+    // The bytes of a large document are let go before the editor builds its
+    // own copy of the text.
+    bytes = QByteArray();
     m_window.setEditorText(std::move(text));
 }
 
 void DocumentCommands::save()
 {
     const QString path = m_window.title();
-    if (path == QLatin1String(DocumentWindow::DefaultTitle)) {
+    if (path == CommandTexts::ApplicationTitle) {
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
-    CommandSteps::saveEditorText(m_window, m_dialogs, path);
+    saveEditorText(path);
 }

@@ -1,24 +1,26 @@
 #pragma once
 
-#include "DocumentState.h"
+#include "WindowCommands.h"
 
-class DocumentWindow;
-class PasswordStore;
-class UserDialogs;
+#include <optional>
+#include <QByteArray>
+#include <QString>
 
 // Load, Open and Save of the Fichier menu.
-class DocumentCommands {
+class DocumentCommands : private WindowCommands {
 public:
-    DocumentCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
-                     PasswordStore& store);
+    using WindowCommands::WindowCommands;
 
     void load();
     void open();
     void save();
 
 private:
-    DocumentState& m_state;
-    DocumentWindow& m_window;
-    UserDialogs& m_dialogs;
-    PasswordStore& m_store;
+    // Ends a Load that failed or was cancelled, showing `message` if there is one.
+    void abandonLoad(const QString& message = {});
+    // Sets PassWord from the store entry of DocPath. When the store cannot be
+    // read, PassWord is kept and the message to show is returned.
+    std::optional<QString> readPassWord();
+    // Puts a read document's bytes into the editor as text.
+    void showDocument(QByteArray bytes);
 };

@@ -10,7 +10,6 @@ class DocumentWindow {
 public:
     static constexpr int PanelHiddenHeight = 5475;
     static constexpr int PanelShownHeight = 7830;
-    static constexpr const char* DefaultTitle = "Clorvane";
 
     virtual ~DocumentWindow() = default;
 

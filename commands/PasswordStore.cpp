@@ -1,20 +1,16 @@
 #include "PasswordStore.h"
 
 #include "SecretText.h"
+#include "SettingsFile.h"
 
 #include <array>
-#include <cstdio>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QVariant>
 #include <sodium.h>
 
@@ -26,10 +22,6 @@ const QString Group = QStringLiteral("Clorvane");
 // written by hand): it is not empty, so the document still asks for a password,
 // and it is not a verifier, so no answer opens it.
 const QString UnreadableEntry = QStringLiteral("!unreadable");
-
-constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions OwnerOnlyDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 bool sodiumReady()
 {
@@ -68,35 +60,6 @@ QString makeVerifier(const QString& password)
     if (rc != 0)
         return {};
     return QString::fromLatin1(out.data());
-}
-
-// A writer killed between creating the lock file and writing its process id into
-// it leaves a lock nobody can identify; such a lock is taken over once it is
-// older than the stale time, and a writer waits longer than that for it. No
-// write holds the lock for more than a fraction of a second.
-constexpr int StaleLockMs = 10000;
-constexpr int LockTimeoutMs = 2 * StaleLockMs;
-
-// A store reached through a symbolic link is replaced at the link's target, so
-// the link stays.
-QString resolvedStorePath(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    if (info.isSymLink() && info.exists())
-        return info.canonicalFilePath();
-    return filePath;
-}
-
-bool copyStoreInto(const QString& storePath, QFile& copy)
-{
-    QFile store(storePath);
-    if (!store.exists())
-        return true;
-    if (!store.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = store.readAll();
-    return store.error() == QFileDevice::NoError && copy.write(bytes) == bytes.size() &&
-           copy.flush();
 }
 
 // The settings reader keeps every file it parsed in a process-wide cache and
@@ -142,22 +105,22 @@ QSettings::Status parsedStatus(QSettings& settings, const QString& filePath)
     return memory.statusOf(settings, filePath);
 }
 
-QHash<QString, QVariant> entriesOf(const QSettings& settings)
+// What a write records and what it refuses; the file work is SettingsFile's.
+QSettings::Status recordEntry(const QString& storePath, const QString& documentPath,
+                              const QString& password)
 {
-    QHash<QString, QVariant> entries;
-    for (const QString& key : settings.allKeys())
-        entries.insert(key, settings.value(key));
-    return entries;
-}
+    // An entry needs a key, and a password needs the hash that stands for it.
+    if (documentPath.isEmpty() || !sodiumReady())
+        return QSettings::AccessError;
+    const QString verifier = password.isEmpty() ? QString() : makeVerifier(password);
+    if (!password.isEmpty() && verifier.isEmpty())
+        return QSettings::AccessError;
 
-// On a full disk the settings writer can report success and leave the file
-// empty or cut short, so the written copy is read back before it may replace
-// the store. Under a name never read before, it is parsed afresh rather than
-// served from the settings cache.
-bool holdsExactly(const QString& path, const QHash<QString, QVariant>& expected)
-{
-    QSettings written(path, QSettings::IniFormat);
-    return written.status() == QSettings::NoError && entriesOf(written) == expected;
+    return SettingsFile::replace(storePath, [&](QSettings& settings) {
+        settings.beginGroup(Group);
+        settings.setValue(PasswordStore::encodeKey(documentPath), verifier);
+        settings.endGroup();
+    });
 }
 
 } // namespace
@@ -210,70 +173,8 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
                                                 const QString& password)
 {
     WriteResult result;
-    result.error.path = m_filePath;
-    result.error.kind = Error::Kind::Access;
-    if (documentPath.isEmpty() || !sodiumReady())
-        return result;
-
-    QString verifier;
-    if (!password.isEmpty()) {
-        verifier = makeVerifier(password);
-        if (verifier.isEmpty())
-            return result;
-    }
-
-    // The entry is written into a private copy of the store that then replaces
-    // it in one rename. Written in place, a failed write would stay queued in
-    // the settings cache of this process, served to later reads as if it were
-    // on disk and flushed by whichever write came next; and a copy under a new
-    // name is always parsed afresh, so a broken store is always seen.
-    const QString target = resolvedStorePath(m_filePath);
-    const QString dir = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(dir))
-        return result;
-    QFile::setPermissions(dir, QFileInfo(dir).permissions() & OwnerOnlyDir);
-    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
-        return result;
-
-    QLockFile lock(target + QStringLiteral(".lock"));
-    lock.setStaleLockTime(StaleLockMs);
-    if (!lock.tryLock(LockTimeoutMs))
-        return result;
-
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
-    if (!copy.open() || !copyStoreInto(target, copy))
-        return result;
-    copy.close();
-    QHash<QString, QVariant> entries;
-    {
-        QSettings settings(copy.fileName(), QSettings::IniFormat);
-        settings.allKeys();
-        result.error = storeError(settings.status(), m_filePath);
-        if (result.error.kind != Error::Kind::None)
-            return result;
-        settings.beginGroup(Group);
-        settings.setValue(encodeKey(documentPath), verifier);
-        settings.endGroup();
-        settings.sync();
-        result.error = storeError(settings.status(), m_filePath);
-        if (result.error.kind != Error::Kind::None)
-            return result;
-        entries = entriesOf(settings);
-    }
-    QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
-    const QString checked = copy.fileName() + QStringLiteral(".written");
-    if (::rename(QFile::encodeName(copy.fileName()).constData(),
-                 QFile::encodeName(checked).constData()) != 0) {
-        result.error.kind = Error::Kind::Access;
-        return result;
-    }
-    if (!holdsExactly(checked, entries) || ::rename(QFile::encodeName(checked).constData(),
-                                                    QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(checked);
-        result.error.kind = Error::Kind::Access;
-        return result;
-    }
-    result.ok = true;
+    result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath);
+    result.ok = result.error.kind == Error::Kind::None;
     return result;
 }
 

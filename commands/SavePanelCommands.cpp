@@ -2,8 +2,8 @@
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
-#include "CommandSteps.h"
 #include "CommandTexts.h"
+#include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
 #include "SecretText.h"
@@ -19,15 +19,6 @@ using Icon = UserDialogs::Icon;
 const QString SecuredExtension = QStringLiteral(".sec");
 
 } // namespace
-
-SavePanelCommands::SavePanelCommands(DocumentState& state, DocumentWindow& window,
-                                     UserDialogs& dialogs, PasswordStore& store)
-    : m_state(state)
-    , m_window(window)
-    , m_dialogs(dialogs)
-    , m_store(store)
-{
-}
 
 QString SavePanelCommands::targetPath(const QString& directory, const QString& name)
 {
@@ -56,8 +47,7 @@ void SavePanelCommands::panelSave()
 
 void SavePanelCommands::plainSave()
 {
-    CommandSteps::saveEditorText(m_window, m_dialogs,
-                                 targetPath(m_window.directoryPath(), m_window.nameText()));
+    saveEditorText(targetPath(m_window.directoryPath(), m_window.nameText()));
 }
 
 void SavePanelCommands::passwordAssignment()
@@ -68,8 +58,7 @@ void SavePanelCommands::passwordAssignment()
         if (m_dialogs.messageBox(CommandTexts::AskChangePassword, Buttons::YesNo, Icon::Question) !=
             Answer::Yes)
             return;
-        if (!CommandSteps::askUntilVerified(m_window, m_dialogs, CommandTexts::AskOldPassword,
-                                            m_state.PassWord))
+        if (!askUntilVerified(CommandTexts::AskOldPassword, m_state.PassWord))
             return;
     }
     if (!askNewPassword())
@@ -108,7 +97,7 @@ void SavePanelCommands::protectedSave()
     const QString target = targetPath(m_window.directoryPath(), m_window.nameText());
     // The title and the store key move to the new file only once it exists: a
     // later Save must never name a document that was not written.
-    if (!CommandSteps::saveEditorText(m_window, m_dialogs, target)) {
+    if (!saveEditorText(target)) {
         SecretText::wipe(m_state.NewPass);
         return;
     }

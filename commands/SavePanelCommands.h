@@ -1,19 +1,14 @@
 #pragma once
 
-#include "DocumentState.h"
+#include "WindowCommands.h"
 
 #include <QString>
 
-class DocumentWindow;
-class PasswordStore;
-class UserDialogs;
-
 // The "Enregistrer" button of the save panel: a save under the chosen directory
 // and name, without a password or with a new one recorded in the store.
-class SavePanelCommands {
+class SavePanelCommands : private WindowCommands {
 public:
-    SavePanelCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
-                      PasswordStore& store);
+    using WindowCommands::WindowCommands;
 
     void panelSave();
 
@@ -26,9 +21,4 @@ private:
     void passwordAssignment();
     void protectedSave();
     bool askNewPassword();
-
-    DocumentState& m_state;
-    DocumentWindow& m_window;
-    UserDialogs& m_dialogs;
-    PasswordStore& m_store;
 };

@@ -1,9 +1,11 @@
 #include "Clorvane.h"
 
 #include "ClickNotifier.h"
+#include "CommandTexts.h"
 #include "DirectoryList.h"
 #include "DriveDirectoryLink.h"
 #include "DriveList.h"
+#include "FontSubstitutions.h"
 #include "frmAbout.h"
 #include "Twips.h"
 #include "UiTexts.h"
@@ -53,7 +55,7 @@ Clorvane::Clorvane(const QString& storePath, QWidget* parent)
     , m_savePanelCommands(m_state, *this, m_dialogs, m_store)
 {
     setObjectName(QStringLiteral("Clorvane"));
-    setTitle(QString::fromLatin1(DefaultTitle));
+    setTitle(CommandTexts::ApplicationTitle);
     buildControls();
     buildMenus();
     wireEvents();
@@ -64,13 +66,12 @@ Clorvane::Clorvane(const QString& storePath, QWidget* parent)
 void Clorvane::buildControls()
 {
     auto* client = new QWidget(this);
-    // The form's controls were sized for the classic 8-point dialog font.
-    client->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    client->setFont(FontSubstitutions::formFont());
     setCentralWidget(client);
 
     Label1 = place<QLabel>(client, "Label1", 120, 0, 3015, 375);
     Label1->setText(UiTexts::EditorLabel);
-    Label1->setFont(QFont(QStringLiteral("Comic Sans MS"), 12));
+    Label1->setFont(FontSubstitutions::designedFont(QStringLiteral("Comic Sans MS"), 12));
     Text1 = place<QPlainTextEdit>(client, "Text1", 120, 360, 9855, 4215);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Drive1 = place<DriveList>(client, "Drive1", 120, 4680, 9855, 315);

@@ -1,5 +1,6 @@
 #include "QtUserDialogs.h"
 
+#include "CommandTexts.h"
 #include "FrenchTranslation.h"
 #include "UiTexts.h"
 
@@ -103,7 +104,8 @@ QtUserDialogs::QtUserDialogs(QWidget* parent)
 
 UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon)
 {
-    QMessageBox box(qtIcon(icon), UiTexts::ApplicationTitle, prompt, qtButtons(buttons), m_parent);
+    QMessageBox box(qtIcon(icon), CommandTexts::ApplicationTitle, prompt, qtButtons(buttons),
+                    m_parent);
     box.setDefaultButton(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes);
     box.setEscapeButton(escapeButton(buttons));
     if (!FrenchTranslation::standardButtonsTranslated())
@@ -114,7 +116,7 @@ UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons but
 UserDialogs::PromptResult QtUserDialogs::inputPrompt(const QString& prompt, Echo echo)
 {
     QInputDialog dialog(m_parent);
-    dialog.setWindowTitle(UiTexts::ApplicationTitle);
+    dialog.setWindowTitle(CommandTexts::ApplicationTitle);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(prompt);
     dialog.setTextValue(QString());

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-// Every French text the window layer shows itself; the commands keep their own.
+// Every French text the window layer shows itself; the commands keep their own,
+// the program's name (CommandTexts::ApplicationTitle) among them.
 namespace UiTexts {
-
-inline const QString ApplicationTitle = QStringLiteral("Clorvane");
 
 inline const QString EditorLabel = QStringLiteral("Entrer Votre Texte Içi :");
 inline const QString NameBoxInitialText = QStringLiteral("Entrer içi le nom du fichier");

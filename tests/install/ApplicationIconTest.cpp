@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString iconResource = QStringLiteral(":/icons/org.clorvane.Clorvane.svg");
+const QString iconResource = QStringLiteral(CLORVANE_ICON_RESOURCE);
 
 QPoint scaled(int x, int y, int size)
 {

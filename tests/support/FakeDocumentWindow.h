@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandTexts.h"
 #include "DocumentWindow.h"
 #include "OpenFileDialog.h"
 
@@ -65,5 +66,5 @@ public:
     int busyCount = 0;
 
 private:
-    QString m_title = QString::fromLatin1(DefaultTitle);
+    QString m_title = CommandTexts::ApplicationTitle;
 };

@@ -6,8 +6,8 @@
 namespace {
 // Query and read rights together with the rights to change the key; the store
 // has no write operation, so only reading comes of it.
-constexpr SystemRegistry::AccessMask kKeyAccess = 0x2003F;
-constexpr quint32 kBufferSize = 1024;
+constexpr SystemRegistry::AccessMask KeyAccess = 0x2003F;
+constexpr quint32 BufferSize = 1024;
 } // namespace
 
 bool GetKeyValue(SystemRegistry& registry, SystemRegistry::Root KeyRoot, const QString& KeyName,
@@ -17,8 +17,8 @@ bool GetKeyValue(SystemRegistry& registry, SystemRegistry::Root KeyRoot, const Q
 
     SystemRegistry::Key hKey = SystemRegistry::Key::NoKey;
     SystemRegistry::ValueType KeyValType = SystemRegistry::ValueType::None;
-    QByteArray tmpVal(kBufferSize, '\0');
-    quint32 KeyValSize = kBufferSize;
+    QByteArray tmpVal(BufferSize, '\0');
+    quint32 KeyValSize = BufferSize;
 
     const auto fail = [&] {
         KeyVal.clear();
@@ -26,14 +26,14 @@ bool GetKeyValue(SystemRegistry& registry, SystemRegistry::Root KeyRoot, const Q
         return false;
     };
 
-    if (registry.open(KeyRoot, KeyName, kKeyAccess, hKey) != Status::Success)
+    if (registry.open(KeyRoot, KeyName, KeyAccess, hKey) != Status::Success)
         return fail();
     if (registry.queryValue(hKey, SubKeyRef, KeyValType, tmpVal.data(), KeyValSize) !=
         Status::Success)
         return fail();
 
     // The stored length counts the terminating zero when the writer included it.
-    const qsizetype n = qMin<qsizetype>(KeyValSize, kBufferSize);
+    const qsizetype n = qMin<qsizetype>(KeyValSize, BufferSize);
     if (n > 0 && tmpVal.at(n - 1) == '\0')
         tmpVal.truncate(n - 1);
     else

@@ -1,12 +1,12 @@
 #include "frmAbout.h"
 
 #include "AboutTexts.h"
+#include "CommandTexts.h"
 #include "DesktopSystemRegistry.h"
 #include "FontSubstitutions.h"
 #include "QtUserDialogs.h"
 #include "StartSysInfo.h"
 #include "Twips.h"
-#include "UiTexts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,6 +18,11 @@
 
 namespace {
 
+using FontSubstitutions::Bold;
+using FontSubstitutions::designedFont;
+using FontSubstitutions::Italic;
+using FontSubstitutions::Underlined;
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return {Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
@@ -27,16 +32,6 @@ QRect twipsRect(int left, int top, int width, int height)
 QPoint twipsPoint(int x, int y)
 {
     return {Twips::toPixels(x), Twips::toPixels(y)};
-}
-
-QFont designedFont(const QString& family, qreal points, bool bold, bool italic, bool underline)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-    return font;
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
@@ -112,7 +107,6 @@ void frmAbout::buildWindow()
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("À propos "));
     setFixedSize(Twips::toPixels(5730), Twips::toPixels(3555));
 
     QPalette palette = this->palette();
@@ -120,7 +114,7 @@ void frmAbout::buildWindow()
     setPalette(palette);
     setAutoFillBackground(true);
     // The form's own font, which the buttons and the version line use.
-    setFont(designedFont(QStringLiteral("MS Sans Serif"), 8, false, false, false));
+    setFont(FontSubstitutions::formFont());
 
     // Placed before it is shown, so Qt keeps this place instead of centring the
     // box on its parent.
@@ -131,11 +125,9 @@ void frmAbout::buildWindow()
 
 void frmAbout::buildControls()
 {
-    FontSubstitutions::install();
-
     lblTitle = makeLabel(this, "lblTitle", twipsRect(1050, 240, 3885, 480), QColor(255, 0, 0),
                          Qt::AlignHCenter);
-    lblTitle->setFont(designedFont(QStringLiteral("Monotype Corsiva"), 15.75, true, true, false));
+    lblTitle->setFont(designedFont(QStringLiteral("Monotype Corsiva"), 15.75, Bold | Italic));
     lblTitle->setText(AboutTexts::Title);
 
     lblVersion = makeLabel(this, "lblVersion", twipsRect(1050, 720, 3885, 225), QColor(0, 0, 255),
@@ -143,14 +135,12 @@ void frmAbout::buildControls()
 
     lblDescription = makeLabel(this, "lblDescription", twipsRect(1050, 1005, 3885, 1410),
                                QColor(255, 255, 255), Qt::AlignLeft);
-    lblDescription->setFont(
-        designedFont(QStringLiteral("MS Sans Serif"), 9.75, false, false, true));
+    lblDescription->setFont(designedFont(QStringLiteral("MS Sans Serif"), 9.75, Underlined));
     lblDescription->setText(AboutTexts::Description);
 
     lblDisclaimer = makeLabel(this, "lblDisclaimer", twipsRect(15, 2625, 4080, 825),
                               QColor(0, 0, 192), Qt::AlignHCenter);
-    lblDisclaimer->setFont(
-        designedFont(QStringLiteral("Comic Sans MS"), 14.25, true, false, false));
+    lblDisclaimer->setFont(designedFont(QStringLiteral("Comic Sans MS"), 14.25, Bold));
 
     cmdOK = makeButton(this, "cmdOK", AboutTexts::OkButton, twipsRect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
@@ -168,7 +158,7 @@ void frmAbout::wireEvents()
 
 void frmAbout::load()
 {
-    setWindowTitle(AboutTexts::CaptionPrefix + UiTexts::ApplicationTitle);
+    setWindowTitle(AboutTexts::CaptionPrefix + CommandTexts::ApplicationTitle);
     lblVersion->setText(versionText());
     lblDisclaimer->setText(AboutTexts::Disclaimer);
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <QSettings>
+#include <QString>
+
+// Changes a private settings file by replacing it whole: under a lock file the
+// file is copied under a new name, the change is made to the copy, the copy is
+// read back and then renamed over the file. A reader sees the old file or the
+// new one, never a mix, and a write that failed leaves the file as it was.
+namespace SettingsFile {
+
+using Change = std::function<void(QSettings&)>;
+
+// NoError once `filePath` holds the change. FormatError when the file does not
+// parse: it is then never written over, since a rewrite would drop what could
+// not be read. AccessError when it could not be locked, read, written or
+// replaced. The file and its folder are left with owner-only access; a file
+// reached through a symbolic link is replaced at the link's target.
+QSettings::Status replace(const QString& filePath, const Change& change);
+
+} // namespace SettingsFile

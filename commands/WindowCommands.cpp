@@ -1,0 +1,50 @@
+#include "WindowCommands.h"
+
+#include "BusyScope.h"
+#include "CommandMessages.h"
+#include "DocumentCodePage.h"
+#include "DocumentFiles.h"
+#include "DocumentWindow.h"
+#include "PasswordStore.h"
+#include "SecretText.h"
+#include "UserDialogs.h"
+
+WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
+                               PasswordStore& store)
+    : m_state(state)
+    , m_window(window)
+    , m_dialogs(dialogs)
+    , m_store(store)
+{
+}
+
+bool WindowCommands::saveEditorText(const QString& path)
+{
+    WriteResult written;
+    {
+        BusyScope busy(m_window);
+        written = DocumentFiles::writeSecuredDocument(
+            path, DocumentCodePage::fromEditorText(m_window.editorText()));
+    }
+    if (!written.ok)
+        m_dialogs.messageBox(CommandMessages::writeFailure(written.error), UserDialogs::Buttons::Ok,
+                             UserDialogs::Icon::Warning);
+    return written.ok;
+}
+
+bool WindowCommands::askUntilVerified(const QString& prompt, const QString& verifier)
+{
+    for (;;) {
+        UserDialogs::PromptResult answer = m_dialogs.inputPrompt(prompt, UserDialogs::Echo::Masked);
+        if (!answer.confirmed)
+            return false;
+        bool opens = false;
+        {
+            BusyScope busy(m_window);
+            opens = PasswordStore::verify(answer.text, verifier);
+        }
+        SecretText::wipe(answer.text);
+        if (opens)
+            return true;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class DocumentWindow;
+class PasswordStore;
+class UserDialogs;
+struct DocumentState;
+
+// What the commands of the main window work on, and the steps that more than
+// one of them takes in the same way.
+class WindowCommands {
+public:
+    WindowCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
+                   PasswordStore& store);
+
+protected:
+    // Writes the editor's text as a secured document at `path`; a failure is
+    // shown to the user with its reason and returns false.
+    bool saveEditorText(const QString& path);
+
+    // Asks `prompt` (masked) until the answer verifies against `verifier`; false
+    // when the user cancels. A wrong or empty answer asks again.
+    bool askUntilVerified(const QString& prompt, const QString& verifier);
+
+    DocumentState& m_state;
+    DocumentWindow& m_window;
+    UserDialogs& m_dialogs;
+    PasswordStore& m_store;
+};
