@@ -12,7 +12,7 @@ PrivateHome::PrivateHome()
         m_home = QFile::decodeName(given);
         return;
     }
-    m_dir.emplace();
+    m_dir.emplace(QDir::tempPath() + QStringLiteral("/clorvane-home-XXXXXX"));
     if (!m_dir->isValid()) {
         m_error = QStringLiteral("no private home folder could be made: ") + m_dir->errorString();
         return;
