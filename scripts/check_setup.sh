@@ -31,8 +31,15 @@ for p in $MISSING; do
 done
 printf 'Package: %s\nStatus: install ok installed\n' "$2"
 FAKE
-printf '#!/bin/sh\necho "apt-get $*" >>"$CALLS"\n' >"$work/bin/apt-get"
-printf '#!/bin/sh\necho "sudo $*" >>"$CALLS"\nexec "$@"\n' >"$work/sudo"
+cat >"$work/bin/apt-get" <<'FAKE'
+#!/bin/sh
+echo "apt-get $*" >>"$CALLS"
+FAKE
+cat >"$work/sudo" <<'FAKE'
+#!/bin/sh
+echo "sudo $*" >>"$CALLS"
+exec "$@"
+FAKE
 chmod 755 "$work/bin/dpkg" "$work/bin/apt-get" "$work/sudo"
 
 failed=0

@@ -59,8 +59,8 @@ void runOnSmallFileSystem(bool* handled)
     if (!made) {
         const QString said = QString::fromLocal8Bit(tried.readAll()).trimmed();
         GTEST_SKIP() << "no private mount namespace with a small file system can be made here ("
-                     << qPrintable(probe.join(QLatin1Char(' '))) << "): "
-                     << qPrintable(said.isEmpty() ? tried.errorString() : said);
+                     << qPrintable(probe.join(QLatin1Char(' ')))
+                     << "): " << qPrintable(said.isEmpty() ? tried.errorString() : said);
     }
     QProcessEnvironment parameters;
     parameters.insert(QString::fromLatin1(MountEnv), mountPoint.path());
