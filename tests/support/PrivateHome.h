@@ -21,7 +21,6 @@ public:
     // False when no temporary folder could be made; error() says why.
     bool ready() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
-    QString path() const { return m_home; }
 
     static const char* const Marker;
 
