@@ -1,6 +1,8 @@
 #include "PasswordStore.h"
+#include "PrivateHome.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QTemporaryDir>
 
 // Recording a password (its verifier is hashed, then the store is written) and
@@ -39,4 +41,17 @@ void Verify(benchmark::State& state)
 BENCHMARK(HashAndRecord)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Verify)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const PrivateHome home;
+    if (!home.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
