@@ -184,6 +184,13 @@ void Clorvane::describeControls()
     Text1->setAccessibleDescription(UiTexts::EditorDescription);
     Drive1->setAccessibleName(UiTexts::DriveListName);
     Drive1->setAccessibleDescription(UiTexts::DriveListDescription);
+    // On Linux a combo box gives assistive technologies its current item as its
+    // name, and takes what it is for from the label it is the buddy of. This
+    // label is never shown.
+    auto* driveLabel = new QLabel(UiTexts::DriveListName, centralWidget());
+    driveLabel->setObjectName(QStringLiteral("Drive1Name"));
+    driveLabel->setBuddy(Drive1);
+    driveLabel->hide();
     Dir1->setAccessibleName(UiTexts::FolderListName);
     Dir1->setAccessibleDescription(UiTexts::FolderListDescription);
     // The header is hidden, but assistive technologies still read its column.
