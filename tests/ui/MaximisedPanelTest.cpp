@@ -16,8 +16,9 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        // Wayland has no activation by the client: the compositor gives it.
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }));
         normalSize = window->size();
         if (GetParam() == Shown::ByMaximising)
             window->showMaximized();

@@ -126,6 +126,11 @@ struct SaveKeyCase {
     Qt::Key key;
 };
 
+void PrintTo(const SaveKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SaveKeyTest : public WindowKeyboardTest, public ::testing::WithParamInterface<SaveKeyCase> {};
 
 TEST_P(SaveKeyTest, StartsThePanelSave)
@@ -158,6 +163,11 @@ struct HideKeyCase {
     const char* control;
     Qt::Key key;
 };
+
+void PrintTo(const HideKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class HideKeyTest : public WindowKeyboardTest, public ::testing::WithParamInterface<HideKeyCase> {};
 
@@ -316,6 +326,11 @@ struct ZoomCase {
     std::vector<Zoom> steps;
     int pointsAfter; // change from the designed size
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class EditorZoomTest : public WindowKeyboardTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
