@@ -146,8 +146,8 @@ void Clorvane::buildKeyboard()
     connect(Text2, &QLineEdit::returnPressed, Command1, &QPushButton::click);
     Command1->setAutoDefault(true);
 
-    // Tab types a tab in the editor, so Ctrl+Tab is the way out of it, as in
-    // every Qt text editor; it works from every control alike.
+    // Tab types a tab in the editor, so Ctrl+Tab, the usual way out of a text
+    // area, moves on from it; it works from every control alike.
     auto* next = new QShortcut(this);
     next->setKey(QKeySequence(Qt::CTRL | Qt::Key_Tab));
     connect(next, &QShortcut::activated, this, [this] { focusNextPrevChild(true); });

@@ -56,6 +56,11 @@ if [ ! -S "$scratch/$socket" ]; then
     exit $skip
 fi
 
+# Under AddressSanitizer, the Wayland client library, D-Bus and the graphics
+# drivers Qt loads for Wayland keep allocations to the end, which LeakSanitizer
+# would report; the same window tests run offscreen with leak checks on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 status=0
 DISPLAY=$display WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland "$@" || status=$?
 if ! kill -0 "$weston" 2>/dev/null; then
