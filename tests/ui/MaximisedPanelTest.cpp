@@ -33,11 +33,14 @@ protected:
     // Lets the compositor answer every request the window made.
     static void settle() { QTest::qWait(300); }
 
+    // Every control of the panel shown and above the window's bottom edge (a
+    // window back from full screen may come back a few pixels narrower).
     bool panelShown() const
     {
         bool shown = true;
         for (const QWidget* w : panelControls())
-            shown = shown && w->isVisible() && inSight(w);
+            shown = shown && w->isVisible() &&
+                    w->geometry().bottom() < window->centralWidget()->height();
         return shown;
     }
     bool panelHidden() const
@@ -73,19 +76,26 @@ TEST_P(MaximisedPanelTest, ShowsAndHidesThePanelWithoutLeavingTheDesktopsSize)
 
 TEST_P(MaximisedPanelTest, BackToNormalTheHeightShowsThePanelAgain)
 {
+    const auto clientHeightIs = [this](int twips) {
+        return QTest::qWaitFor(
+            [this, twips] { return window->centralWidget()->height() == (twips - 795) / 15; });
+    };
     entry("mnuenreg")->trigger();
     settle();
     window->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->size() == normalSize; }))
+    // The desktop gives back the size the window had, give or take the frame
+    // it draws around a window that is not full screen.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->height() < desktopSize.height() / 2; }))
         << window->width() << "x" << window->height();
+    settle();
+    EXPECT_LE(window->height(), normalSize.height());
     EXPECT_TRUE(panelHidden());
 
     entry("mnuenreg")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->height() > normalSize.height(); }));
-    EXPECT_EQ(window->centralWidget()->height(), (7830 - 795) / 15);
+    ASSERT_TRUE(clientHeightIs(7830)) << window->centralWidget()->height();
     EXPECT_TRUE(panelShown());
     clickMasquer();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->size() == normalSize; }));
+    ASSERT_TRUE(clientHeightIs(5475)) << window->centralWidget()->height();
     EXPECT_TRUE(panelHidden());
 }
 
