@@ -205,9 +205,9 @@ void Clorvane::describeControls()
 
 bool Clorvane::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mnufichier && event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress && watched == mnufichier)
         return pressMnemonic(static_cast<QKeyEvent*>(event));
-    if (watched == Text1->viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && watched == Text1->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier))
             return false;
