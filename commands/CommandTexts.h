@@ -37,6 +37,12 @@ inline const QString NoDocumentToSave =
     QStringLiteral("Ce texte n'est encore lié à aucun fichier.\n"
                    "Utilisez « Enregistrer Sous » du menu Fichier pour choisir où l'enregistrer.");
 
+inline const QString NotAFileName =
+    QStringLiteral("Le nom doit être celui d'un fichier, sans chemin : il ne peut pas être « . » "
+                   "ou « .. », ni contenir « / » ou un caractère nul.\n"
+                   "Rien n'a été enregistré ; corrigez le nom puis cliquez de nouveau sur "
+                   "« Enregistrer ».");
+
 // %1 is the store file.
 inline const QString StoreUnparseable =
     QStringLiteral("Le fichier des mots de passe « %1 » est illisible.\n"
