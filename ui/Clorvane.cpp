@@ -42,6 +42,11 @@ void addSeparator(QMenu* menu, const char* name)
     menu->addSeparator()->setObjectName(QLatin1String(name));
 }
 
+// Qt takes "[*]" in a window title for the place of its "modified" mark and
+// shows "[*][*]" as one "[*]": doubling every one shows any path as it is.
+const QString ModifiedPlaceholder = QStringLiteral("[*]");
+const QString ShownPlaceholder = QStringLiteral("[*][*]");
+
 } // namespace
 
 Clorvane::Clorvane(const QString& storePath, QWidget* parent)
@@ -140,12 +145,12 @@ void Clorvane::fillSavePanel()
 
 QString Clorvane::title() const
 {
-    return windowTitle();
+    return windowTitle().replace(ShownPlaceholder, ModifiedPlaceholder);
 }
 
 void Clorvane::setTitle(const QString& title)
 {
-    setWindowTitle(title);
+    setWindowTitle(QString(title).replace(ModifiedPlaceholder, ShownPlaceholder));
 }
 
 QString Clorvane::editorText() const

@@ -194,6 +194,11 @@ struct EarlierLoad {
     const char* password; // nullptr: nothing loaded; "": loaded without a password
 };
 
+void PrintTo(const EarlierLoad& earlier, std::ostream* out)
+{
+    *out << earlier.name;
+}
+
 class AbandonedLoadTest : public CommandsFixture,
                           public ::testing::WithParamInterface<EarlierLoad> {
 protected:
