@@ -113,10 +113,7 @@ void Clorvane::wireEvents()
     connect(mnucharg, &QAction::triggered, this, [this] { m_documentCommands.load(); });
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
-    connect(mnuenreg, &QAction::triggered, this, [this] {
-        fillSavePanel();
-        setOuterHeight(PanelShownHeight);
-    });
+    connect(mnuenreg, &QAction::triggered, this, &Clorvane::showSavePanel);
     connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
     connect(new ClickNotifier(Label2), &ClickNotifier::clicked, this,
@@ -141,6 +138,32 @@ void Clorvane::fillSavePanel()
         return;
     m_savePanelFilled = true;
     m_driveDirectoryLink->start(QDir::currentPath());
+}
+
+void Clorvane::showSavePanel()
+{
+    fillSavePanel();
+    // Folders may have come or gone since the panel was last in sight: it is
+    // listed again each time it is shown, here when it was in sight already,
+    // otherwise once the window has grown to show it.
+    if (m_savePanelInSight)
+        Dir1->relist();
+    setOuterHeight(PanelShownHeight);
+}
+
+bool Clorvane::savePanelInSight() const
+{
+    return Dir1->geometry().top() < centralWidget()->height();
+}
+
+void Clorvane::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The user may also bring the panel into sight by making the window taller.
+    const bool inSight = savePanelInSight();
+    if (inSight && !m_savePanelInSight && m_savePanelFilled)
+        Dir1->relist();
+    m_savePanelInSight = inSight;
 }
 
 QString Clorvane::title() const
@@ -174,7 +197,8 @@ void Clorvane::enableSave()
 
 QString Clorvane::directoryPath() const
 {
-    return Dir1->currentPath();
+    // The folder the user sees highlighted, which a single click chooses.
+    return Dir1->chosenPath();
 }
 
 QString Clorvane::nameText() const

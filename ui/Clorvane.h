@@ -46,6 +46,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
@@ -53,6 +54,8 @@ private:
     void wireEvents();
     // Shows the current directory in the save panel, once.
     void fillSavePanel();
+    void showSavePanel();
+    bool savePanelInSight() const;
 
     DocumentState m_state;
     PasswordStore m_store;
@@ -70,6 +73,7 @@ private:
     QLabel* Label2 = nullptr;
     DriveDirectoryLink* m_driveDirectoryLink = nullptr;
     bool m_savePanelFilled = false;
+    bool m_savePanelInSight = false;
 
     QMenu* mnufichier = nullptr;
     QAction* mnucharg = nullptr;
