@@ -8,7 +8,10 @@
 #include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
+#include "SecretText.h"
 #include "UserDialogs.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,7 +29,13 @@ void DocumentCommands::load()
     if (!comm.showOpen())
         return abandonLoad();
 
+    // A Load given up at the password leaves the document state as it found it.
+    const QString previousDocPath = m_state.DocPath;
+    const QString previousPassWord = m_state.PassWord;
     ReadResult document;
+    // The unscrambled text goes to the editor or is wiped: a protected document
+    // whose password was not given must not linger in freed memory.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
         document = DocumentFiles::readUnscrambled(comm.fileName());
@@ -44,13 +53,15 @@ void DocumentCommands::load()
     if (const std::optional<QString> failure = readPassWord())
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
+        m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
         // Read again right before asking: the answer is checked against the
         // entry as it stands when the prompt opens, whoever wrote it last.
-        if (const std::optional<QString> failure = readPassWord())
-            return abandonLoad(*failure);
-        m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        if (!askUntilVerified(CommandTexts::AskPassword, m_state.PassWord))
-            return abandonLoad();
+        const std::optional<QString> failure = readPassWord();
+        if (failure || !askUntilVerified(CommandTexts::AskPassword, m_state.PassWord)) {
+            m_state.DocPath = previousDocPath;
+            m_state.PassWord = previousPassWord;
+            return abandonLoad(failure.value_or(QString()));
+        }
     }
 
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))

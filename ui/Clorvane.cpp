@@ -53,6 +53,11 @@ void addSeparator(QMenu* menu, const char* name)
 constexpr int SmallestEditorPoints = 4;
 constexpr int LargestEditorPoints = 72;
 
+// Qt takes "[*]" in a window title for the place of its "modified" mark and
+// shows "[*][*]" as one "[*]": doubling every one shows any path as it is.
+const QString ModifiedPlaceholder = QStringLiteral("[*]");
+const QString ShownPlaceholder = QStringLiteral("[*][*]");
+
 } // namespace
 
 Clorvane::Clorvane(const QString& storePath, QWidget* parent)
@@ -123,10 +128,7 @@ void Clorvane::wireEvents()
     connect(mnucharg, &QAction::triggered, this, [this] { m_documentCommands.load(); });
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
-    connect(mnuenreg, &QAction::triggered, this, [this] {
-        fillSavePanel();
-        setOuterHeight(PanelShownHeight);
-    });
+    connect(mnuenreg, &QAction::triggered, this, &Clorvane::showSavePanel);
     connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
     connect(Label2, &PressableLabel::pressed, this, [this] { setOuterHeight(PanelHiddenHeight); });
@@ -291,14 +293,25 @@ void Clorvane::fillSavePanel()
     m_driveDirectoryLink->start(QDir::currentPath());
 }
 
+void Clorvane::showSavePanel()
+{
+    fillSavePanel();
+    // Folders may have come or gone since the panel was last in sight: it is
+    // listed again each time it is shown, here when it was in sight already,
+    // otherwise by updateSavePanel once it comes into sight.
+    if (!Dir1->isHidden())
+        Dir1->relist();
+    setOuterHeight(PanelShownHeight);
+}
+
 QString Clorvane::title() const
 {
-    return windowTitle();
+    return windowTitle().replace(ShownPlaceholder, ModifiedPlaceholder);
 }
 
 void Clorvane::setTitle(const QString& title)
 {
-    setWindowTitle(title);
+    setWindowTitle(QString(title).replace(ModifiedPlaceholder, ShownPlaceholder));
 }
 
 QString Clorvane::editorText() const
@@ -322,7 +335,8 @@ void Clorvane::enableSave()
 
 QString Clorvane::directoryPath() const
 {
-    return Dir1->currentPath();
+    // The folder the user sees highlighted, which a single click chooses.
+    return Dir1->chosenPath();
 }
 
 QString Clorvane::nameText() const
@@ -386,6 +400,7 @@ void Clorvane::updateSavePanel()
 {
     QWidget* focused = focusWidget();
     bool panelHadFocus = false;
+    const bool listWasShown = !Dir1->isHidden();
     const int clientHeight = centralWidget()->height();
     for (QWidget* control : savePanelControls()) {
         panelHadFocus =
@@ -396,6 +411,10 @@ void Clorvane::updateSavePanel()
     // the user goes on typing in the editor.
     if (panelHadFocus && !focused->isVisible())
         Text1->setFocus();
+    // However the panel came into sight (the menu, the user's own resize, a
+    // restored window), the folders are listed as they are now.
+    if (!listWasShown && !Dir1->isHidden() && m_savePanelFilled)
+        Dir1->relist();
 }
 
 void Clorvane::setBusy(bool busy)

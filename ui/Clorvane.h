@@ -59,6 +59,7 @@ private:
     void describeControls();
     // Shows the current directory in the save panel, once.
     void fillSavePanel();
+    void showSavePanel();
 
     // A maximised or full-screen window is given its size by the desktop.
     bool keepsItsSize() const;
