@@ -18,7 +18,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUIL
   >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-8}" --target clorvane clorvane_bench_core \
   clorvane_bench_password clorvane_bench_save clorvane_bench_load_peak clorvane_bench_startup \
-  >/dev/null
+  clorvane_bench_long_line >/dev/null
 
 bin=$build/bench
 work=$(mktemp -d)
@@ -52,11 +52,27 @@ for _ in $(seq "$load_runs"); do
   done
 done
 
+# A 10 MiB document of one line against the same characters in lines of 80,
+# interleaved, each run in a fresh process.
+"$bin/clorvane_bench_long_line" prepare "$work" 2>/dev/null
+for _ in $(seq "$load_runs"); do
+  for name in oneline lines; do
+    "$bin/clorvane_bench_long_line" load "$work" "$name" 2>/dev/null >>"$work/long.jsonl"
+  done
+done
+
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
 ms() {
   jq -r --arg name "$2" '[.benchmarks[]
       | select((.run_name // .name) | startswith($name + "/"))
       | select((.aggregate_name // "median") == "median")] | first | .real_time' "$work/$1.json"
+}
+
+# Median, lowest and highest of one field over the runs of one document.
+long_stat() {
+  jq -s -r --arg name "$1" --arg field "$2" --arg stat "$3" '[.[] | select(.name == $name)
+      | .[$field]] | sort | if $stat == "min" then first elif $stat == "max" then last
+      else .[(length - 1) / 2 | floor] end' "$work/long.jsonl"
 }
 
 # Median of one field over the Load runs of one mode.
@@ -114,6 +130,20 @@ row "peak memory of that Load" \
   "$(awk -v k="$(load_median load peak_kib)" 'BEGIN { print k / 1024 }')" \
   "$(awk -v k="$(load_median setPlainText peak_kib)" 'BEGIN { print k / 1024 }')" \
   "peak memory of that \`setPlainText\`" MiB time 1.1
+long_ms() { awk -v s="$(long_stat "$1" "$2" "$3")" 'BEGIN { print s * 1000 }'; }
+row "Load of a $([ "$quick" = 1 ] && echo 256 KiB || echo 10 MiB) \".sec\" of one line, to the text shown" \
+  "$(long_ms oneline seconds median)" "$(long_ms lines seconds median)" \
+  "the same characters in lines of 80" ms time 3
+awk -v lo="$(long_stat oneline seconds min)" -v hi="$(long_stat oneline seconds max)" \
+  -v llo="$(long_stat lines seconds min)" -v lhi="$(long_stat lines seconds max)" \
+  -v runs="$load_runs" 'BEGIN {
+    printf "| spread of that row over %d runs | %.0f to %.0f ms | %.0f to %.0f ms | | %.2fx at worst | at most 3x | %s |\n",
+      runs, lo * 1000, hi * 1000, llo * 1000, lhi * 1000, hi / llo, (hi / llo <= 3 ? "yes" : "no")
+  }'
+awk -v t="$(long_ms oneline scroll_seconds median)" 'BEGIN {
+    printf "| scrolling that one-line document: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
+      t, (t <= 3000 ? "yes" : "no")
+  }'
 row "\"&Enregistrer\" of a $editor text from the window" "$(ms save SaveFromWindow)" \
   "$(ms save ToPlainTextAndQSaveFile)" "\`toPlainText()\` + \`QSaveFile\` of as many bytes" ms time 1.3
 speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$editor_mib" \
