@@ -11,6 +11,7 @@
 
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +158,7 @@ struct FailureCase {
     const char* name;
     Operation operation;
     const char* path; // relative to the test directory, which holds a folder "folder"
+    FileError::Kind kind = FileError::Kind::System;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -197,9 +199,13 @@ TEST_P(DocumentFileFailure, CarriesThePathAndTheSystemsReason)
     }
     }
     ASSERT_FALSE(ok);
-    EXPECT_EQ(error.kind, FileError::Kind::System);
+    EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.path, path);
-    EXPECT_FALSE(error.reason.isEmpty());
+    if (c.kind == FileError::Kind::System) {
+        EXPECT_FALSE(error.reason.isEmpty());
+    } else {
+        EXPECT_EQ(error.node, FileError::Node::Folder);
+    }
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("folder"))).isDir());
 }
 
@@ -207,9 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DocumentFileFailure,
     ::testing::Values(FailureCase{"ReadMissingSecured", Operation::ReadSecured, "missing.sec"},
                       FailureCase{"ReadMissingPlain", Operation::ReadPlain, "missing.txt"},
-                      FailureCase{"ReadDirectorySecured", Operation::ReadSecured, "folder"},
-                      FailureCase{"ReadDirectoryPlain", Operation::ReadPlain, "folder"},
-                      FailureCase{"WriteOverDirectory", Operation::WriteSecured, "folder"},
+                      FailureCase{"ReadDirectorySecured", Operation::ReadSecured, "folder",
+                                  FileError::Kind::NotRegular},
+                      FailureCase{"ReadDirectoryPlain", Operation::ReadPlain, "folder",
+                                  FileError::Kind::NotRegular},
+                      FailureCase{"WriteOverDirectory", Operation::WriteSecured, "folder",
+                                  FileError::Kind::NotRegular},
                       FailureCase{"WriteIntoMissingDirectory", Operation::WriteSecured,
                                   "nowhere/doc.sec"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -277,6 +286,13 @@ HelperRun saveInChild(const QString& path, const QByteArray& text,
                       const QStringList& helperOptions = {})
 {
     QProcess process;
+    // A save in place first copies the file to the user's state folder: one the
+    // child may write, not the real home's.
+    const TempConfig state;
+    ::chmod(QFile::encodeName(state.path()).constData(), 0777);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(environment);
     QStringList arguments = helperOptions;
     arguments << path;
     if (runningAsRoot()) {
@@ -360,6 +376,10 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     writeRaw(path, previous);
     setMode(path, 0666);
     setMode(m_dir.path(), 0777);
+    // The saving user's own file, which is replaced, not written in place.
+    if (runningAsRoot()) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
 
     const QByteArray large = everyByteRepeated(4096); // 1 MiB
     const HelperRun run =

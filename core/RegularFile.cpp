@@ -1,0 +1,137 @@
+#include "RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace RegularFile {
+namespace {
+
+constexpr qint64 ReadChunk = qint64(1) << 18;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// read() into `bytes` from `filled` up to `end`; the count read, 0 at the end of
+// the file, -1 with errno set.
+qint64 readSome(int fd, QByteArray& bytes, qint64 filled, qint64 end)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(end - filled));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+} // namespace
+
+FileError::Node nodeOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileError::Node::Folder;
+    if (S_ISFIFO(mode))
+        return FileError::Node::Pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileError::Node::Device;
+    if (S_ISSOCK(mode))
+        return FileError::Node::Socket;
+    return FileError::Node::Other;
+}
+
+void refuseNode(FileError& error, mode_t mode)
+{
+    error.kind = FileError::Kind::NotRegular;
+    error.node = nodeOf(mode);
+}
+
+ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progress)
+{
+    ReadResult result;
+    FileError& error = result.error;
+    error.path = path;
+    error.limit = maxSize;
+    const auto fail = [&](int errorNumber) {
+        error.kind = FileError::Kind::System;
+        error.reason = qt_error_string(errorNumber);
+        result.bytes = QByteArray();
+        return result;
+    };
+
+    // Non-blocking, so that opening a pipe with no writer returns at once; the
+    // node is then judged by what was opened, not by an earlier look at the path.
+    const Descriptor file(::open(QFile::encodeName(path).constData(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        return fail(errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode)) {
+        refuseNode(error, info.st_mode);
+        return result;
+    }
+    error.size = info.st_size;
+    if (info.st_size > maxSize) {
+        error.kind = FileError::Kind::TooLarge;
+        return result;
+    }
+
+    QByteArray& bytes = result.bytes;
+    qint64 filled = 0;
+    try {
+        bytes.resize(info.st_size);
+        for (;;) {
+            if (filled == bytes.size()) {
+                // Grown since it was measured: a little more room, within the limit.
+                if (bytes.size() >= maxSize) {
+                    char probe = 0;
+                    if (::read(file.get(), &probe, 1) == 0)
+                        break;
+                    error.kind = FileError::Kind::TooLarge;
+                    error.size = bytes.size() + 1;
+                    bytes = QByteArray();
+                    return result;
+                }
+                bytes.resize(qMin(maxSize, bytes.size() + ReadChunk));
+            }
+            const qint64 got =
+                readSome(file.get(), bytes, filled, qMin(bytes.size(), filled + ReadChunk));
+            if (got < 0)
+                return fail(errno);
+            if (got == 0)
+                break;
+            filled += got;
+            if (progress)
+                progress(bytes, filled);
+        }
+        bytes.truncate(filled);
+    } catch (const std::bad_alloc&) {
+        bytes = QByteArray();
+        error.kind = FileError::Kind::OutOfMemory;
+        error.size = qMax<qint64>(info.st_size, filled);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace RegularFile
