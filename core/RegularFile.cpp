@@ -80,9 +80,16 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
     // node is then judged by what was opened, not by an earlier look at the path.
     const Descriptor file(::open(QFile::encodeName(path).constData(),
                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return fail(errno);
     struct stat info {};
+    if (file.get() < 0) {
+        // A socket cannot be opened at all: it is still refused as what it is.
+        const int reason = errno;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            refuseNode(error, info.st_mode);
+            return result;
+        }
+        return fail(reason);
+    }
     if (::fstat(file.get(), &info) != 0)
         return fail(errno);
     if (!S_ISREG(info.st_mode)) {

@@ -396,3 +396,33 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Another user's file that the saving user may write: a new file would be the
+// saving user's, so the file is written in place and stays its owner's.
+TEST_F(DocumentFilesTest, AFileWhoseOwnerCannotBeKeptIsWrittenInPlace)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs a second user";
+    setMode(m_dir.path(), 0777);
+    const QString path = file(QStringLiteral("partage.sec"));
+    writeRaw(path, Module1::CryptText(QByteArray("texte d'avant")) + "\r\n");
+    setMode(path, 0666);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    const HelperRun run = saveInChild(path, QByteArray("texte d'après"));
+
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    EXPECT_EQ(readRaw(path), Module1::CryptText(QByteArray("texte d'après")) + "\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(modeOf(path), mode_t(0666));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("partage.sec")});
+}
+
+} // namespace
