@@ -10,7 +10,7 @@
 namespace RegularFile {
 namespace {
 
-constexpr qint64 ReadChunk = qint64(1) << 18;
+constexpr qint64 ReadChunk = qint64(1) << 17;
 
 class Descriptor {
 public:
@@ -106,20 +106,7 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
     qint64 filled = 0;
     try {
         bytes.resize(info.st_size);
-        for (;;) {
-            if (filled == bytes.size()) {
-                // Grown since it was measured: a little more room, within the limit.
-                if (bytes.size() >= maxSize) {
-                    char probe = 0;
-                    if (::read(file.get(), &probe, 1) == 0)
-                        break;
-                    error.kind = FileError::Kind::TooLarge;
-                    error.size = bytes.size() + 1;
-                    bytes = QByteArray();
-                    return result;
-                }
-                bytes.resize(qMin(maxSize, bytes.size() + ReadChunk));
-            }
+        while (filled < bytes.size()) {
             const qint64 got =
                 readSome(file.get(), bytes, filled, qMin(bytes.size(), filled + ReadChunk));
             if (got < 0)
@@ -131,6 +118,27 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
                 progress(bytes, filled);
         }
         bytes.truncate(filled);
+        // A file that grew since it was measured is read to its end, within the limit.
+        char more[1 << 16];
+        for (bool grown = filled == info.st_size; grown;) {
+            const ssize_t got = ::read(file.get(), more, sizeof more);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail(errno);
+            if (got == 0)
+                break;
+            if (filled + got > maxSize) {
+                error.kind = FileError::Kind::TooLarge;
+                error.size = filled + got;
+                bytes = QByteArray();
+                return result;
+            }
+            bytes.append(more, got);
+            filled += got;
+            if (progress)
+                progress(bytes, filled);
+        }
     } catch (const std::bad_alloc&) {
         bytes = QByteArray();
         error.kind = FileError::Kind::OutOfMemory;
