@@ -44,7 +44,7 @@ inline const QString NodeOther = QStringLiteral("un objet spécial du système")
 // %1 is a path, %2 its size and %3 the limit, in Mio.
 inline const QString TooLarge = QStringLiteral(
     "Le fichier « %1 » est trop grand pour l'éditeur : il fait %2 Mio, l'éditeur en accepte "
-    "au plus %3. Il n'a pas été lu.");
+    "au plus %3 Mio. Il n'a pas été lu.");
 // %1 is a path, %2 its size in Mio.
 inline const QString OutOfMemory = QStringLiteral(
     "Le fichier « %1 » (%2 Mio) n'a pas pu être lu : la mémoire disponible ne suffit pas.");

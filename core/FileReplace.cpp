@@ -162,15 +162,25 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// Makes `folder` and any missing folder above it, owner-only as the base
+// directory rules ask; false with errno set.
+bool makeFolders(const QString& folder)
+{
+    struct stat info {};
+    if (::stat(encoded(folder).constData(), &info) == 0)
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder || !makeFolders(parent))
+        return false;
+    return ::mkdir(encoded(folder).constData(), 0700) == 0 || errno == EEXIST;
+}
+
 // The owner-only folder for safety copies, made if needed; empty with errno set.
 QString usableSafetyFolder()
 {
     const QString folder = safetyCopyFolder();
-    if (!QDir().mkpath(QFileInfo(folder).path()) && !QFileInfo(folder).path().isEmpty()) {
-        if (errno == 0)
-            errno = EACCES;
+    if (!makeFolders(QFileInfo(folder).path()))
         return {};
-    }
     const QByteArray name = encoded(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return {};
@@ -287,11 +297,17 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
     const QByteArray targetName = encoded(target);
     const QString folder = QFileInfo(target).path();
 
-    // The earlier file, opened for writing without changing it: a file that
+    // A node that is not a regular file is refused without being opened. The
+    // earlier file is then opened for writing, without changing it: a file that
     // cannot be written is refused even where a new one could replace it, and
-    // the node is judged by what was opened.
-    Descriptor earlier(::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    // what was opened is judged again, in case it was swapped in between.
     struct stat info {};
+    if (::stat(targetName.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        RegularFile::refuseNode(error, info.st_mode);
+        error.earlierFileKept = true;
+        return result;
+    }
+    Descriptor earlier(::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (earlier.get() < 0) {
         const int reason = errno;
         if (::stat(targetName.constData(), &info) == 0) {

@@ -76,15 +76,20 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
         return result;
     };
 
-    // Non-blocking, so that opening a pipe with no writer returns at once; the
-    // node is then judged by what was opened, not by an earlier look at the path.
-    const Descriptor file(::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A node that is not a regular file is refused without being opened: opening
+    // a pipe or a device can itself do something (wake a writer, reset a line).
+    // Whatever is then opened is judged again, as it may have been swapped in
+    // between; non-blocking, so that even then a pipe cannot hold the open.
+    const QByteArray name = QFile::encodeName(path);
     struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        refuseNode(error, info.st_mode);
+        return result;
+    }
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        // A socket cannot be opened at all: it is still refused as what it is.
         const int reason = errno;
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
             refuseNode(error, info.st_mode);
             return result;
         }

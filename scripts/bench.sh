@@ -68,11 +68,10 @@ ms() {
       | select((.aggregate_name // "median") == "median")] | first | .real_time' "$work/$1.json"
 }
 
-# Median, lowest and highest of one field over the runs of one document.
-long_stat() {
-  jq -s -r --arg name "$1" --arg field "$2" --arg stat "$3" '[.[] | select(.name == $name)
-      | .[$field]] | sort | if $stat == "min" then first elif $stat == "max" then last
-      else .[(length - 1) / 2 | floor] end' "$work/long.jsonl"
+# Median of one field over the runs of one document.
+long_median() {
+  jq -s -r --arg name "$1" --arg field "$2" '[.[] | select(.name == $name) | .[$field]] | sort
+      | .[(length - 1) / 2 | floor]' "$work/long.jsonl"
 }
 
 # Median of one field over the Load runs of one mode.
@@ -130,17 +129,23 @@ row "peak memory of that Load" \
   "$(awk -v k="$(load_median load peak_kib)" 'BEGIN { print k / 1024 }')" \
   "$(awk -v k="$(load_median setPlainText peak_kib)" 'BEGIN { print k / 1024 }')" \
   "peak memory of that \`setPlainText\`" MiB time 1.1
-long_ms() { awk -v s="$(long_stat "$1" "$2" "$3")" 'BEGIN { print s * 1000 }'; }
+long_ms() { awk -v s="$(long_median "$1" "$2")" 'BEGIN { print s * 1000 }'; }
 row "Load of a $([ "$quick" = 1 ] && echo 256 KiB || echo 10 MiB) \".sec\" of one line, to the text shown" \
-  "$(long_ms oneline seconds median)" "$(long_ms lines seconds median)" \
+  "$(long_ms oneline seconds)" "$(long_ms lines seconds)" \
   "the same characters in lines of 80" ms time 3
-awk -v lo="$(long_stat oneline seconds min)" -v hi="$(long_stat oneline seconds max)" \
-  -v llo="$(long_stat lines seconds min)" -v lhi="$(long_stat lines seconds max)" \
-  -v runs="$load_runs" 'BEGIN {
-    printf "| spread of that row over %d runs | %.0f to %.0f ms | %.0f to %.0f ms | | %.2fx at worst | at most 3x | %s |\n",
-      runs, lo * 1000, hi * 1000, llo * 1000, lhi * 1000, hi / llo, (hi / llo <= 3 ? "yes" : "no")
+# The ratio of each run's pair (one line, then lines of 80, run one after the other).
+long_ratios() {
+  jq -s -r '([.[] | select(.name == "oneline") | .seconds]) as $one
+      | ([.[] | select(.name == "lines") | .seconds]) as $lines
+      | [range(0; $one | length) | $one[.] / $lines[.]] | sort
+      | "\(first) \(last) \(length)"' "$work/long.jsonl"
+}
+read -r ratio_lo ratio_hi ratio_runs <<<"$(long_ratios)"
+awk -v lo="$ratio_lo" -v hi="$ratio_hi" -v runs="$ratio_runs" 'BEGIN {
+    printf "| that ratio in each of the %d runs, lowest to highest | | | | %.2fx to %.2fx | at most 3x | %s |\n",
+      runs, lo, hi, (hi <= 3 ? "yes" : "no")
   }'
-awk -v t="$(long_ms oneline scroll_seconds median)" 'BEGIN {
+awk -v t="$(long_ms oneline scroll_seconds)" 'BEGIN {
     printf "| scrolling that one-line document: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
       t, (t <= 3000 ? "yes" : "no")
   }'
