@@ -110,7 +110,9 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
     QByteArray& bytes = result.bytes;
     qint64 filled = 0;
     try {
-        bytes.resize(info.st_size);
+        // Exactly the file's size: resize() would round a large buffer up to a
+        // power of two.
+        bytes = QByteArray(info.st_size, Qt::Uninitialized);
         while (filled < bytes.size()) {
             const qint64 got =
                 readSome(file.get(), bytes, filled, qMin(bytes.size(), filled + ReadChunk));

@@ -139,7 +139,13 @@ TEST_F(SpecialFiles, AFileTooLargeForTheEditorIsRefusedWithItsSize)
 TEST_F(SpecialFiles, AFileLargerThanTheMemoryLeftIsRefusedWithoutAnAbort)
 {
     if (!ChildTest::inChildTest()) {
-        const ChildTest::Run run = ChildTest::rerunCurrentTest({});
+        // Under AddressSanitizer an allocation that fails must fail, not abort.
+        QProcessEnvironment parameters;
+        QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+        sanitizer += QLatin1String(sanitizer.isEmpty() ? "" : ":") +
+                     QStringLiteral("allocator_may_return_null=1");
+        parameters.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+        const ChildTest::Run run = ChildTest::rerunCurrentTest({}, parameters);
         EXPECT_TRUE(run.passed) << qPrintable(run.output);
         return;
     }
