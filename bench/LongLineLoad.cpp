@@ -85,9 +85,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if ((args.size() == 3 || args.size() == 4) && args.at(1) == QStringLiteral("prepare"))
-        return prepare(QDir(args.at(2)),
-                       args.size() == 4 ? args.at(3).toLongLong()
-                                        : BenchConfig::size(10 * BenchConfig::MiB, 256 << 10));
+        return prepare(QDir(args.at(2)), args.size() == 4
+                                             ? args.at(3).toLongLong()
+                                             : BenchConfig::size(10 * BenchConfig::MiB, 256 << 10));
     if (args.size() != 4 || args.at(1) != QStringLiteral("load")) {
         std::fputs("usage: clorvane_bench_long_line prepare DIR [BYTES] | load DIR NAME\n", stderr);
         return 2;

@@ -54,9 +54,9 @@ inline const QString NoSafetyCopy = QStringLiteral(
     "contenu actuel n'a pas pu être copié d'abord dans « %2 » :\n%3\n\n"
     "Le fichier qui s'y trouvait n'a pas été modifié.");
 // %1 is the document, %2 the system's reason, %3 the copy of its earlier content.
-inline const QString WrittenInPart = QStringLiteral(
-    "Impossible d'enregistrer le document « %1 » :\n%2\n\n"
-    "Le document a été écrit en partie. Son contenu d'avant est gardé dans « %3 ».");
+inline const QString WrittenInPart =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
+                   "Le document a été écrit en partie. Son contenu d'avant est gardé dans « %3 ».");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
 inline const QString NoDocumentToSave =

@@ -62,8 +62,8 @@ QString followLinks(const QString& path)
         if (length < 0)
             return (errno == EINVAL || errno == ENOENT) ? current : QString();
         const QString next = QFile::decodeName(QByteArray(target, length));
-        current = QDir::isAbsolutePath(next) ? next
-                                             : QFileInfo(current).path() + QLatin1Char('/') + next;
+        current =
+            QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
     }
     errno = ELOOP;
     return {};
@@ -238,7 +238,8 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
     if (folder.isEmpty())
         return noCopy(errno);
     QString copyPath;
-    Descriptor copy(createUnique(folder, QFileInfo(target).fileName() + QLatin1Char('.'), &copyPath));
+    Descriptor copy(
+        createUnique(folder, QFileInfo(target).fileName() + QLatin1Char('.'), &copyPath));
     if (copy.get() < 0)
         return noCopy(errno);
     const Descriptor earlier(
@@ -307,7 +308,8 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
         error.earlierFileKept = true;
         return result;
     }
-    Descriptor earlier(::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor earlier(
+        ::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (earlier.get() < 0) {
         const int reason = errno;
         if (::stat(targetName.constData(), &info) == 0) {
@@ -335,9 +337,8 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
     bool inPlace = exists && info.st_nlink > 1;
     if (!inPlace) {
         QString tempPath;
-        Descriptor temp(createUnique(folder, QLatin1Char('.') + QFileInfo(target).fileName() +
-                                                 QLatin1Char('.'),
-                                     &tempPath));
+        Descriptor temp(createUnique(
+            folder, QLatin1Char('.') + QFileInfo(target).fileName() + QLatin1Char('.'), &tempPath));
         if (temp.get() < 0) {
             // A folder the user may not create files in: only a writable file can
             // still be saved, in place.

@@ -9,13 +9,13 @@
 // it and the system's own reason. The caller decides what the user sees.
 struct FileError {
     enum class Kind {
-        System,      // `reason` says why
-        TooShort,    // a secured document of fewer than 2 bytes
-        NotRegular,  // a folder, pipe, device or socket: nothing was read or written
-        TooLarge,    // `size` bytes, more than the `limit` a document may have
-        OutOfMemory, // no memory for the `size` bytes of the file
-        NoSafetyCopy, // the earlier file could not be copied to `keptCopy` (a folder) before
-                      // writing over it in place, so nothing was written; `reason` says why
+        System,        // `reason` says why
+        TooShort,      // a secured document of fewer than 2 bytes
+        NotRegular,    // a folder, pipe, device or socket: nothing was read or written
+        TooLarge,      // `size` bytes, more than the `limit` a document may have
+        OutOfMemory,   // no memory for the `size` bytes of the file
+        NoSafetyCopy,  // the earlier file could not be copied to `keptCopy` (a folder) before
+                       // writing over it in place, so nothing was written; `reason` says why
         WrittenInPart, // the write in place failed after it had begun; the earlier
                        // content is in `keptCopy`
     };

@@ -75,9 +75,10 @@ const NodeCase Nodes[] = {
     {"DeviceNode", FileError::Node::Device,
      [](const QString& path) {
          return ::mknod(encoded(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path
-                                                                                      : QString();
+                                                                                       : QString();
      }},
-    {"DevZero", FileError::Node::Device, [](const QString&) { return QStringLiteral("/dev/zero"); }},
+    {"DevZero", FileError::Node::Device,
+     [](const QString&) { return QStringLiteral("/dev/zero"); }},
     {"DevUrandom", FileError::Node::Device,
      [](const QString&) { return QStringLiteral("/dev/urandom"); }},
 };
@@ -138,8 +139,8 @@ protected:
     }
     QStringList folderEntries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     TempConfig m_dir;
     QString m_path;

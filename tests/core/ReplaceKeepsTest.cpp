@@ -62,13 +62,18 @@ std::map<std::string, QByteArray> attributesOf(const QString& path)
 QByteArray accessAcl()
 {
     QByteArray acl;
-    const auto put16 = [&acl](std::uint16_t v) { acl.append(reinterpret_cast<const char*>(&v), 2); };
-    const auto put32 = [&acl](std::uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&acl](std::uint16_t v) {
+        acl.append(reinterpret_cast<const char*>(&v), 2);
+    };
+    const auto put32 = [&acl](std::uint32_t v) {
+        acl.append(reinterpret_cast<const char*>(&v), 4);
+    };
     put32(2); // version
     const struct {
         std::uint16_t tag, permissions;
         std::uint32_t id;
-    } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 65534}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+    } entries[] = {
+        {0x01, 6, ~0u}, {0x02, 4, 65534}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
     for (const auto& entry : entries) {
         put16(entry.tag);
         put16(entry.permissions);
@@ -161,7 +166,8 @@ TEST_F(ReplaceKeeps, EveryHardLinkGetsTheNewTextAndTheCopyIsRemoved)
     ASSERT_EQ(::stat(encoded(path).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_EQ(docsEntries(), (QStringList{QStringLiteral("autre nom.sec"), QStringLiteral("lettre.sec")}));
+    EXPECT_EQ(docsEntries(),
+              (QStringList{QStringLiteral("autre nom.sec"), QStringLiteral("lettre.sec")}));
     EXPECT_TRUE(copiesLeft().isEmpty()) << "the copy outlived a complete save";
     EXPECT_EQ(FileReplace::safetyCopyFolder(), m_state.file(QStringLiteral("Clorvane")));
 }

@@ -88,7 +88,8 @@ TEST_F(InPlaceSave, FailureMidwayNamesTheCopyOfTheEarlierDocument)
     const QString shown = dialogs.shown.last();
     EXPECT_EQ(shown, CommandTexts::WrittenInPart.arg(doc, QStringLiteral("File too large"), copy));
     EXPECT_FALSE(shown.contains(QStringLiteral("n'a pas été modifié")));
-    EXPECT_EQ(readBytes(copy), securedBytes(earlier)) << "the copy is the earlier file, byte for byte";
+    EXPECT_EQ(readBytes(copy), securedBytes(earlier))
+        << "the copy is the earlier file, byte for byte";
     EXPECT_EQ(FaultFiles::modeOf(copy), 0600u);
     EXPECT_EQ(FaultFiles::modeOf(copies()), 0700u);
     FaultFiles::setMode(QFileInfo(doc).path(), 0755);

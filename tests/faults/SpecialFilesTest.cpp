@@ -68,7 +68,8 @@ TEST_F(SpecialFiles, OpeningAPipeReturnsAtOnceAndSavingNeverReplacesIt)
     std::thread watchdog([&] {
         for (int tenth = 0; !done; ++tenth) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const int fd = tenth < 50 ? -1 : ::open(encoded(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            const int fd =
+                tenth < 50 ? -1 : ::open(encoded(pipe).constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
         }
@@ -128,8 +129,8 @@ TEST_F(SpecialFiles, AFileTooLargeForTheEditorIsRefusedWithItsSize)
     loadDocument();
     const QString huge = sparseFile(path(QStringLiteral("immense.txt")), qint64(1) << 40);
     window.comm.choose(huge);
-    dialogs.message(CommandTexts::TooLarge.arg(huge, QStringLiteral("1048576"),
-                                               QStringLiteral("1024")));
+    dialogs.message(
+        CommandTexts::TooLarge.arg(huge, QStringLiteral("1048576"), QStringLiteral("1024")));
     commands.open();
     EXPECT_EQ(window.text, QStringLiteral("texte du document"));
 }
@@ -154,8 +155,8 @@ TEST_F(SpecialFiles, AFileLargerThanTheMemoryLeftIsRefusedWithoutAnAbort)
 
     QFile status(QStringLiteral("/proc/self/status"));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("VmSize:\\s*(\\d+)")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("VmSize:\\s*(\\d+)"))
+                                             .match(QString::fromLatin1(status.readAll()));
     ASSERT_TRUE(size.hasMatch());
     const rlim_t limit = (size.captured(1).toULongLong() << 10) + (rlim_t(256) << 20);
     const rlimit addressSpace{limit, limit};
