@@ -110,13 +110,15 @@ bool syncFolder(const QString& folder)
     return dir.get() >= 0 && ::fsync(dir.get()) == 0;
 }
 
-// A new file `folder`/`prefix`XXXXXX, readable and writable by its owner only.
-int createUnique(const QString& folder, const QString& prefix, QString* created)
+// A new file `folder`/`lead``name`.XXXXXX, readable and writable by its owner
+// only. Long names are cut, so that the new name still fits where `name` did.
+int createUnique(const QString& folder, const QString& lead, const QString& name, QString* created)
 {
-    QByteArray name = encoded(folder + QLatin1Char('/') + prefix) + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    QByteArray path =
+        encoded(folder + QLatin1Char('/') + lead + name.left(64) + QLatin1Char('.')) + "XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd >= 0)
-        *created = QFile::decodeName(name);
+        *created = QFile::decodeName(path);
     return fd;
 }
 
@@ -238,8 +240,7 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
     if (folder.isEmpty())
         return noCopy(errno);
     QString copyPath;
-    Descriptor copy(
-        createUnique(folder, QFileInfo(target).fileName() + QLatin1Char('.'), &copyPath));
+    Descriptor copy(createUnique(folder, QString(), QFileInfo(target).fileName(), &copyPath));
     if (copy.get() < 0)
         return noCopy(errno);
     const Descriptor earlier(
@@ -337,8 +338,8 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
     bool inPlace = exists && info.st_nlink > 1;
     if (!inPlace) {
         QString tempPath;
-        Descriptor temp(createUnique(
-            folder, QLatin1Char('.') + QFileInfo(target).fileName() + QLatin1Char('.'), &tempPath));
+        Descriptor temp(
+            createUnique(folder, QStringLiteral("."), QFileInfo(target).fileName(), &tempPath));
         if (temp.get() < 0) {
             // A folder the user may not create files in: only a writable file can
             // still be saved, in place.

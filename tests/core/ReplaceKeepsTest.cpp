@@ -187,3 +187,26 @@ TEST_F(ReplaceKeeps, ANewFileGetsTheUsualModeAndNothingElseIsLeft)
 }
 
 } // namespace
+
+namespace {
+
+// A name as long as the file system allows: the file beside it and the copy in
+// the state folder still get names that fit.
+TEST_F(ReplaceKeeps, ANameAsLongAsAllowedIsReplacedAndWrittenInPlace)
+{
+    const QString path = m_docs.file(QString(251, QLatin1Char('n')) + QStringLiteral(".sec"));
+    for (const char* text : {"premier", "second"}) {
+        const WriteResult written = DocumentFiles::writeSecuredDocument(path, QByteArray(text));
+        ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
+        EXPECT_EQ(readAll(path), securedBytes(text));
+    }
+    const QString other = m_docs.file(QStringLiteral("lien.sec"));
+    ASSERT_EQ(::link(encoded(path).constData(), encoded(other).constData()), 0);
+    const WriteResult written = DocumentFiles::writeSecuredDocument(path, QByteArray("dernier"));
+    ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
+    EXPECT_EQ(readAll(other), securedBytes("dernier"));
+    EXPECT_EQ(docsEntries().size(), 2);
+    EXPECT_TRUE(copiesLeft().isEmpty());
+}
+
+} // namespace
