@@ -399,15 +399,31 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
 
 namespace {
 
-// Another user's file that the saving user may write: a new file would be the
-// saving user's, so the file is written in place and stays its owner's.
-TEST_F(DocumentFilesTest, AFileWhoseOwnerCannotBeKeptIsWrittenInPlace)
+// A file that the saving user may write but whose owner or group a new file of
+// theirs could not have: it is written in place and keeps both.
+struct KeptOwnerCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+};
+
+void PrintTo(const KeptOwnerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OwnerThatCannotBeKept : public DocumentFilesTest,
+                              public ::testing::WithParamInterface<KeptOwnerCase> {};
+
+TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "needs a second user";
+    const KeptOwnerCase& c = GetParam();
     setMode(m_dir.path(), 0777);
     const QString path = file(QStringLiteral("partage.sec"));
     writeRaw(path, Module1::CryptText(QByteArray("texte d'avant")) + "\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.group), 0);
     setMode(path, 0666);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
@@ -418,11 +434,18 @@ TEST_F(DocumentFilesTest, AFileWhoseOwnerCannotBeKeptIsWrittenInPlace)
     EXPECT_EQ(readRaw(path), Module1::CryptText(QByteArray("texte d'après")) + "\r\n");
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
-    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(modeOf(path), mode_t(0666));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("partage.sec")});
 }
+
+// The save runs as user and group 65534, in no other group.
+INSTANTIATE_TEST_SUITE_P(Owners, OwnerThatCannotBeKept,
+                         ::testing::Values(KeptOwnerCase{"AnotherUsers", 0, 0},
+                                           KeptOwnerCase{"OwnButAnotherGroups", 65534, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
