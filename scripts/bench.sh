@@ -19,7 +19,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUIL
   >/dev/null
 cmake --build "$build" -j "$jobs" --target clorvane clorvane_bench_core \
   clorvane_bench_password clorvane_bench_save clorvane_bench_load_peak clorvane_bench_startup \
-  >/dev/null
+  clorvane_bench_long_line >/dev/null
 
 bin=$build/bench
 work=$(mktemp -d)
@@ -53,11 +53,26 @@ for _ in $(seq "$load_runs"); do
   done
 done
 
+# A 10 MiB document of one line against the same characters in lines of 80,
+# interleaved, each run in a fresh process.
+"$bin/clorvane_bench_long_line" prepare "$work" 2>/dev/null
+for _ in $(seq "$load_runs"); do
+  for name in oneline lines; do
+    "$bin/clorvane_bench_long_line" load "$work" "$name" 2>/dev/null >>"$work/long.jsonl"
+  done
+done
+
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
 ms() {
   jq -r --arg name "$2" '[.benchmarks[]
       | select((.run_name // .name) | startswith($name + "/"))
       | select((.aggregate_name // "median") == "median")] | first | .real_time' "$work/$1.json"
+}
+
+# Median of one field over the runs of one document.
+long_median() {
+  jq -s -r --arg name "$1" --arg field "$2" '[.[] | select(.name == $name) | .[$field]] | sort
+      | .[(length - 1) / 2 | floor]' "$work/long.jsonl"
 }
 
 # Median of one field over the Load runs of one mode.
@@ -115,6 +130,26 @@ row "peak memory of that Load" \
   "$(awk -v k="$(load_median load peak_kib)" 'BEGIN { print k / 1024 }')" \
   "$(awk -v k="$(load_median setPlainText peak_kib)" 'BEGIN { print k / 1024 }')" \
   "peak memory of that \`setPlainText\`" MiB time 1.1
+long_ms() { awk -v s="$(long_median "$1" "$2")" 'BEGIN { print s * 1000 }'; }
+row "Load of a $([ "$quick" = 1 ] && echo 256 KiB || echo 10 MiB) \".sec\" of one line, to the text shown" \
+  "$(long_ms oneline seconds)" "$(long_ms lines seconds)" \
+  "the same characters in lines of 80" ms time 3
+# The ratio of each run's pair (one line, then lines of 80, run one after the other).
+long_ratios() {
+  jq -s -r '([.[] | select(.name == "oneline") | .seconds]) as $one
+      | ([.[] | select(.name == "lines") | .seconds]) as $lines
+      | [range(0; $one | length) | $one[.] / $lines[.]] | sort
+      | "\(first) \(last) \(length)"' "$work/long.jsonl"
+}
+read -r ratio_lo ratio_hi ratio_runs <<<"$(long_ratios)"
+awk -v lo="$ratio_lo" -v hi="$ratio_hi" -v runs="$ratio_runs" 'BEGIN {
+    printf "| that ratio in each of the %d runs, lowest to highest | | | | %.2fx to %.2fx | at most 3x | %s |\n",
+      runs, lo, hi, (hi <= 3 ? "yes" : "no")
+  }'
+awk -v t="$(long_ms oneline scroll_seconds)" 'BEGIN {
+    printf "| scrolling that one-line document: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
+      t, (t <= 3000 ? "yes" : "no")
+  }'
 row "\"&Enregistrer\" of a $editor text from the window" "$(ms save SaveFromWindow)" \
   "$(ms save ToPlainTextAndQSaveFile)" "\`toPlainText()\` + \`QSaveFile\` of as many bytes" ms time 1.3
 speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$editor_mib" \
