@@ -2,6 +2,7 @@
 
 #include "ClickNotifier.h"
 #include "DirectoryList.h"
+#include "DocumentEditor.h"
 #include "DriveDirectoryLink.h"
 #include "DriveList.h"
 #include "frmAbout.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -71,7 +71,7 @@ void Clorvane::buildControls()
     Label1 = place<QLabel>(client, "Label1", 120, 0, 3015, 375);
     Label1->setText(UiTexts::EditorLabel);
     Label1->setFont(QFont(QStringLiteral("Comic Sans MS"), 12));
-    Text1 = place<QPlainTextEdit>(client, "Text1", 120, 360, 9855, 4215);
+    Text1 = place<DocumentEditor>(client, "Text1", 120, 360, 9855, 4215);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Drive1 = place<DriveList>(client, "Drive1", 120, 4680, 9855, 315);
     Dir1 = place<DirectoryList>(client, "Dir1", 120, 5040, 9855, 1215);
@@ -149,16 +149,12 @@ void Clorvane::setTitle(const QString& title)
 
 QString Clorvane::editorText() const
 {
-    // toPlainText() would turn a no-break space into a plain one; the raw text
-    // keeps every character. Its line breaks stay the document's paragraph and
-    // line separators: every reader takes them as "\n", and a pass over tens of
-    // megabytes to rewrite them would only be undone when the text is saved.
-    return Text1->document()->toRawText();
+    return Text1->documentText();
 }
 
 void Clorvane::setEditorText(QString text)
 {
-    Text1->setPlainText(text);
+    Text1->setDocumentText(std::move(text));
 }
 
 void Clorvane::enableSave()

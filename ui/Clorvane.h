@@ -11,13 +11,13 @@
 #include <QMainWindow>
 
 class DirectoryList;
+class DocumentEditor;
 class DriveDirectoryLink;
 class DriveList;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 // The main form: the editor, the Fichier menu and the save panel below the
@@ -62,7 +62,7 @@ private:
     SavePanelCommands m_savePanelCommands;
 
     QLabel* Label1 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
+    DocumentEditor* Text1 = nullptr;
     DriveList* Drive1 = nullptr;
     DirectoryList* Dir1 = nullptr;
     QLineEdit* Text2 = nullptr;
