@@ -95,13 +95,10 @@ struct Cursor {
     qsizetype out;   // next unit of the result
 };
 
-// ---------------------------------------------------------------------------
 // Decoding. Outside 0x80..0x9F the page agrees with Latin-1, so nearly every
-// byte crosses by widening alone. A block of bytes is widened at once together
-// with a bit for each byte that needs more; the block ends after its first CR
-// LF, which becomes one "\n", and the next block starts after the LF. The
-// result never runs ahead of the source, and a block reads one byte past
-// itself, so the blocks stop a block and a byte before the end.
+// byte crosses by widening alone: the kernels widen a block of bytes at once,
+// together with a bit for each byte that needs more. A CR LF gives one
+// character, so the result never runs ahead of the source.
 
 // One byte, or one CR LF pair, from src[at.i] on.
 template <bool Lines>
@@ -120,67 +117,99 @@ Cursor decodeOne(const CodeTables& t, const std::uint8_t* src, qsizetype n, char
 
 #if defined(CLORVANE_X86_64)
 
+struct Avx2DecodeTables {
+    __m256i low0, low1, high0, high1;
+};
+
+__attribute__((target("avx2"))) inline __m256i bothHalves(const std::uint8_t* row)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+__attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const CodeTables& t)
+{
+    return {bothHalves(t.c1Low[0]), bothHalves(t.c1Low[1]), bothHalves(t.c1High[0]),
+            bothHalves(t.c1High[1])};
+}
+
+// Widens the 32 bytes at src into 32 characters at dst, each byte as the page
+// has it and, with Lines, a lone LF as U+2028; the byte before src tells
+// whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
+template <bool Lines>
+__attribute__((target("avx2"))) std::uint32_t widen32(const Avx2DecodeTables& tables,
+                                                     const std::uint8_t* src, char16_t* dst)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    // The page's characters for 0x80..0x9F, looked up by the low five bits:
+    // the shuffles take the low four, bit 4 (moved up to bit 7 of its byte)
+    // picks the row.
+    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+    const __m256i row = _mm256_slli_epi16(bytes, 3);
+    const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
+                                         _mm256_set1_epi8(char(0x80)));
+    __m256i low = _mm256_blendv_epi8(bytes,
+                                     _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
+                                                        _mm256_shuffle_epi8(tables.low1, index),
+                                                        row),
+                                     c1);
+    __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
+                                                       _mm256_shuffle_epi8(tables.high1, index),
+                                                       row),
+                                    c1);
+    std::uint32_t pairs = 0;
+    if constexpr (Lines) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 1));
+        const __m256i lf = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+        const __m256i pair =
+            _mm256_and_si256(lf, _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')));
+        const __m256i lone = _mm256_andnot_si256(pair, lf);
+        low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
+        high = _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
+        pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(pair));
+    }
+    // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15 and
+    // 24-31.
+    const __m256i first = _mm256_unpacklo_epi8(low, high);
+    const __m256i second = _mm256_unpackhi_epi8(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+    return pairs;
+}
+
+// Blocks start 32 bytes apart whatever they hold, so the loads of one block do
+// not wait for the block before it. A CR LF shortens the rest of its block by
+// one: its CR becomes "\n", and the bytes after the LF are widened again from
+// the source one place further back. That reads up to a block past the block,
+// hence the margin of a whole block before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
                                                    qsizetype n, char16_t* dst, Cursor at)
 {
     constexpr int Lanes = 32;
-    const __m256i low0 = _mm256_broadcastsi128_si256(_mm_load_si128(
-        reinterpret_cast<const __m128i*>(t.c1Low[0])));
-    const __m256i low1 = _mm256_broadcastsi128_si256(_mm_load_si128(
-        reinterpret_cast<const __m128i*>(t.c1Low[1])));
-    const __m256i high0 = _mm256_broadcastsi128_si256(_mm_load_si128(
-        reinterpret_cast<const __m128i*>(t.c1High[0])));
-    const __m256i high1 = _mm256_broadcastsi128_si256(_mm_load_si128(
-        reinterpret_cast<const __m128i*>(t.c1High[1])));
+    const Avx2DecodeTables tables = avx2DecodeTables(t);
+    // Each block looks at the byte before it.
+    if (Lines && at.i == 0 && n > 0)
+        at = decodeOne<Lines>(t, src, n, dst, at);
     qsizetype i = at.i;
     char16_t* out = dst + at.out;
-    while (n - i > Lanes) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        // The page's characters for 0x80..0x9F, looked up by the low five
-        // bits: the shuffles take the low four, bit 4 (moved up to bit 7 of
-        // its byte) picks the row.
-        const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-        const __m256i row = _mm256_slli_epi16(bytes, 3);
-        const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
-                                             _mm256_set1_epi8(char(0x80)));
-        __m256i low = _mm256_blendv_epi8(
-            bytes,
-            _mm256_blendv_epi8(_mm256_shuffle_epi8(low0, index), _mm256_shuffle_epi8(low1, index),
-                               row),
-            c1);
-        __m256i high = _mm256_and_si256(
-            _mm256_blendv_epi8(_mm256_shuffle_epi8(high0, index),
-                               _mm256_shuffle_epi8(high1, index), row),
-            c1);
-        std::uint64_t pairs = 0;
-        if constexpr (Lines) {
-            // A lone LF becomes U+2028 and the CR of a CR LF "\n"; lanes after
-            // the first pair are written but not kept.
-            const __m256i next =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1));
-            const __m256i lf = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-            const __m256i pair = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
-                                                  _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
-            low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lf);
-            low = _mm256_blendv_epi8(low, _mm256_set1_epi8('\n'), pair);
-            high = _mm256_or_si256(high, _mm256_and_si256(lf, _mm256_set1_epi8(char(LoneLf >> 8))));
-            pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(pair));
+    while (n - i >= 2 * Lanes) {
+        std::uint32_t pairs = widen32<Lines>(tables, src + i, out);
+        int shift = 0;
+        for (; pairs != 0; pairs &= pairs - 1) {
+            const int k = std::countr_zero(pairs);
+            out[k - 1 - shift] = u'\n';
+            ++shift;
+            widen32<Lines>(tables, src + i + k + 1, out + k + 1 - shift);
         }
-        // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15
-        // and 24-31.
-        const __m256i first = _mm256_unpacklo_epi8(low, high);
-        const __m256i second = _mm256_unpackhi_epi8(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                            _mm256_permute2x128_si256(first, second, 0x31));
-        // Without a pair the whole block is kept; with one, the block up to its
-        // CR, and the LF is skipped.
-        const int k = std::countr_zero(pairs | (std::uint64_t{1} << Lanes));
-        const bool paired = k < Lanes;
-        out += paired ? k + 1 : Lanes;
-        i += paired ? k + 2 : Lanes;
+        out += Lanes - shift;
+        i += Lanes;
+    }
+    // A CR LF across the end of the last block: its CR went out as a lone one.
+    if (Lines && i > 0 && i < n && src[i] == '\n' && src[i - 1] == '\r') {
+        out[-1] = u'\n';
+        ++i;
     }
     return {i, out - dst};
 }
@@ -189,6 +218,8 @@ __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std
 
 #if defined(CLORVANE_X86_64)
 
+// Without AVX2 a block ends after its first CR LF, whose CR becomes "\n", and
+// the next block starts after the LF. A block reads one byte past itself.
 template <bool Lines>
 Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, char16_t* dst,
                   Cursor at)
@@ -256,13 +287,10 @@ template <bool Lines> QString decodeText(QByteArrayView bytes)
     return result;
 }
 
-// ---------------------------------------------------------------------------
-// Encoding. A block of characters is narrowed at once together with a bit for
-// each character that is more than a Latin-1 character outside 0x80..0x9F;
-// only those go through the table. The block ends after its first line break
-// that takes two bytes, so the output runs ahead of the source by one byte per
-// such break at most, and a block writes up to two bytes past itself: the
-// result is given room for twice the source.
+// Encoding. The kernels narrow a block of characters at once, together with a
+// bit for each character that is more than a Latin-1 character outside
+// 0x80..0x9F; only those go through the table. A line break that takes two
+// bytes puts the result one byte further ahead of the source.
 
 // One character, or one surrogate pair, from src[at.i] on.
 template <bool Lines>
@@ -300,23 +328,48 @@ int lookUpMarked(const CodeTables& t, const char16_t* src, char* out, std::uint3
 
 #if defined(CLORVANE_X86_64)
 
+// Narrows the 32 characters at src to bytes at dst; characters beyond 0xFF
+// give 0x00 or 0xFF there. The packs work within each half, so the packed
+// vector has its quarters in the order 0, 2, 1, 3 until it is permuted.
+__attribute__((target("avx2"))) inline void narrow32(const char16_t* src, char* dst,
+                                                    __m256i* first, __m256i* second,
+                                                    __m256i* packed)
+{
+    *first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    *second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16));
+    *packed = _mm256_packus_epi16(*first, *second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(*packed, 0xD8));
+}
+
+__attribute__((target("avx2"))) inline void narrow32(const char16_t* src, char* dst)
+{
+    __m256i first, second, packed;
+    narrow32(src, dst, &first, &second, &packed);
+}
+
+// Blocks start 32 characters apart whatever they hold, so the loads of one
+// block do not wait for the block before it. A line break that takes two bytes
+// pushes the rest of its block one byte further: the characters after it are
+// narrowed again from the source straight into their new place. That is done
+// after every marked character, line break or not, without a branch on its
+// kind: the two come mixed in no order a predictor could learn, and for any
+// other character the LF written after it and the bytes after that are written
+// again over themselves. A block thus reads up to a block past itself and
+// writes as far past its output, which the next block overwrites; hence the
+// margin of a whole block before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
                                                    qsizetype n, char* dst, Cursor at)
 {
     constexpr int Lanes = 32;
+    const auto& table = Lines ? t.fromEditor : t.fromUnicode;
     qsizetype i = at.i;
     char* out = dst + at.out;
-    while (n - i >= Lanes) {
-        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
-        // The packs work within each half, so every packed vector has its
-        // quarters in the order 0, 2, 1, 3 until it is permuted. Characters
-        // beyond 0xFF saturate in the low bytes, but their high bytes mark them.
-        const __m256i low = _mm256_packus_epi16(first, second);
+    while (n - i > 2 * Lanes) {
+        __m256i first, second, low;
+        narrow32(src + i, out, &first, &second, &low);
         const __m256i high =
             _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
         __m256i marked = _mm256_or_si256(
             _mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
                               _mm256_set1_epi8(char(0x80))),
@@ -334,26 +387,44 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
             grows = static_cast<std::uint32_t>(
                 _mm256_movemask_epi8(_mm256_permute4x64_epi64(twoBytes, 0xD8)));
         }
-        const int k = std::countr_zero(grows | (std::uint64_t{1} << Lanes));
-        const auto marks =
-            static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8))) &
-            static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
-        const int surrogate = lookUpMarked<Lines>(t, src + i, out, marks, k);
-        if (surrogate < k) {
-            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
+        std::uint64_t marks = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)));
+        int shift = 0;
+        int kept = Lanes;
+        // One marked character; lane 32, past the block, when there is none
+        // left, which the next block overwrites. Returns false at a surrogate.
+        const auto step = [&](int j) {
+            const char mapped = table[src[i + j]];
+            // A surrogate pair shrinks what follows; it is rare enough to end
+            // the block and go through the one-character path.
+            if (mapped == SurrogateInTable && j < Lanes) {
+                kept = j;
+                return false;
+            }
+            out[j + shift] = mapped;
+            if constexpr (Lines) {
+                out[j + shift + 1] = '\n';
+                shift += static_cast<int>((grows >> j) & 1);
+                narrow32(src + i + j + 1, out + j + 1 + shift);
+            }
+            marks &= marks - 1;
+            return true;
+        };
+        // Most blocks have no more than two marked characters: those two are
+        // treated whether they are there or not, which spares the mispredicted
+        // branch at the end of a loop over a varying number of them.
+        const auto next = [&] { return std::countr_zero(marks | (std::uint64_t{1} << Lanes)); };
+        if (step(next()) && step(next())) {
+            while (marks != 0 && step(std::countr_zero(marks))) {
+            }
+        }
+        out += kept + shift;
+        i += kept;
+        if (kept < Lanes) {
+            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i, out - dst});
             i = next.i;
             out = dst + next.out;
-            continue;
         }
-        if constexpr (Lines) {
-            // The line break's CR LF; past the block when there is none.
-            out[k] = '\r';
-            out[k + 1] = '\n';
-        }
-        const bool broken = k < Lanes;
-        out += broken ? k + 2 : Lanes;
-        i += broken ? k + 1 : Lanes;
     }
     return {i, out - dst};
 }
@@ -362,6 +433,8 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
 
 #if defined(CLORVANE_X86_64)
 
+// Without AVX2 a block ends after its first line break that takes two bytes,
+// and writes up to two bytes past itself.
 template <bool Lines>
 Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* dst, Cursor at)
 {
