@@ -136,7 +136,7 @@ __attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const C
 // has it and, with Lines, a lone LF as U+2028; the byte before src tells
 // whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
 template <bool Lines>
-__attribute__((target("avx2"))) std::uint32_t widen32(const Avx2DecodeTables& tables,
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t widen32(const Avx2DecodeTables& tables,
                                                      const std::uint8_t* src, char16_t* dst)
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
@@ -329,22 +329,46 @@ int lookUpMarked(const CodeTables& t, const char16_t* src, char* out, std::uint3
 #if defined(CLORVANE_X86_64)
 
 // Narrows the 32 characters at src to bytes at dst; characters beyond 0xFF
-// give 0x00 or 0xFF there. The packs work within each half, so the packed
-// vector has its quarters in the order 0, 2, 1, 3 until it is permuted.
-__attribute__((target("avx2"))) inline void narrow32(const char16_t* src, char* dst,
-                                                    __m256i* first, __m256i* second,
-                                                    __m256i* packed)
+// give 0x00 or 0xFF there.
+__attribute__((target("avx2"), always_inline)) inline void narrow32(const char16_t* src, char* dst)
 {
-    *first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    *second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16));
-    *packed = _mm256_packus_epi16(*first, *second);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(*packed, 0xD8));
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 
-__attribute__((target("avx2"))) inline void narrow32(const char16_t* src, char* dst)
+// The marked characters of one block still to be looked up.
+struct EncodeBlock {
+    const char16_t* src;
+    char* out;
+    std::uint64_t marks;
+    std::uint64_t grows;
+    int shift;
+};
+
+// Looks up marked lane j of a block; lane 32, past the block, when none is
+// left, whose writes the next block overwrites. Returns false at a surrogate.
+template <bool Lines>
+__attribute__((target("avx2"), always_inline)) inline bool
+encodeMarked(const std::array<char, 0x10000>& table, EncodeBlock& block, int j)
 {
-    __m256i first, second, packed;
-    narrow32(src, dst, &first, &second, &packed);
+    const char mapped = table[block.src[j]];
+    if (mapped == SurrogateInTable && j < 32)
+        return false;
+    block.out[j + block.shift] = mapped;
+    if constexpr (Lines) {
+        block.out[j + block.shift + 1] = '\n';
+        block.shift += static_cast<int>((block.grows >> j) & 1);
+        narrow32(block.src + j + 1, block.out + j + 1 + block.shift);
+    }
+    block.marks &= block.marks - 1;
+    return true;
+}
+
+__attribute__((always_inline)) inline int nextMarked(std::uint64_t marks)
+{
+    return std::countr_zero(marks | (std::uint64_t{1} << 32));
 }
 
 // Blocks start 32 characters apart whatever they hold, so the loads of one
@@ -366,8 +390,13 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
     qsizetype i = at.i;
     char* out = dst + at.out;
     while (n - i > 2 * Lanes) {
-        __m256i first, second, low;
-        narrow32(src + i, out, &first, &second, &low);
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+        // The packs work within each half, so every packed vector has its
+        // quarters in the order 0, 2, 1, 3 until it is permuted. Characters
+        // beyond 0xFF saturate in the low bytes, but their high bytes mark them.
+        const __m256i low = _mm256_packus_epi16(first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
         const __m256i high =
             _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
         __m256i marked = _mm256_or_si256(
@@ -387,44 +416,30 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
             grows = static_cast<std::uint32_t>(
                 _mm256_movemask_epi8(_mm256_permute4x64_epi64(twoBytes, 0xD8)));
         }
-        std::uint64_t marks = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)));
-        int shift = 0;
-        int kept = Lanes;
-        // One marked character; lane 32, past the block, when there is none
-        // left, which the next block overwrites. Returns false at a surrogate.
-        const auto step = [&](int j) {
-            const char mapped = table[src[i + j]];
-            // A surrogate pair shrinks what follows; it is rare enough to end
-            // the block and go through the one-character path.
-            if (mapped == SurrogateInTable && j < Lanes) {
-                kept = j;
-                return false;
-            }
-            out[j + shift] = mapped;
-            if constexpr (Lines) {
-                out[j + shift + 1] = '\n';
-                shift += static_cast<int>((grows >> j) & 1);
-                narrow32(src + i + j + 1, out + j + 1 + shift);
-            }
-            marks &= marks - 1;
-            return true;
-        };
+        EncodeBlock block{src + i, out,
+                          static_cast<std::uint32_t>(
+                              _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8))),
+                          grows, 0};
         // Most blocks have no more than two marked characters: those two are
-        // treated whether they are there or not, which spares the mispredicted
-        // branch at the end of a loop over a varying number of them.
-        const auto next = [&] { return std::countr_zero(marks | (std::uint64_t{1} << Lanes)); };
-        if (step(next()) && step(next())) {
-            while (marks != 0 && step(std::countr_zero(marks))) {
-            }
+        // looked up whether they are there or not, which spares the
+        // mispredicted branch at the end of a loop over a varying number.
+        int j = nextMarked(block.marks);
+        bool whole = encodeMarked<Lines>(table, block, j) &&
+                     encodeMarked<Lines>(table, block, j = nextMarked(block.marks));
+        while (whole && block.marks != 0)
+            whole = encodeMarked<Lines>(table, block, j = std::countr_zero(block.marks));
+        // Where the next block goes must not wait for the look-ups: it
+        // follows from the marks alone, unless the block held a surrogate.
+        if (__builtin_expect(whole, true)) {
+            out += Lanes + std::popcount(grows);
+            i += Lanes;
+            continue;
         }
-        out += kept + shift;
-        i += kept;
-        if (kept < Lanes) {
-            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i, out - dst});
-            i = next.i;
-            out = dst + next.out;
-        }
+        // A surrogate pair shrinks what follows; it is rare enough to end the
+        // block there and go through the one-character path.
+        const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + j, out - dst + j + block.shift});
+        i = next.i;
+        out = dst + next.out;
     }
     return {i, out - dst};
 }
