@@ -338,37 +338,35 @@ __attribute__((target("avx2"), always_inline)) inline void narrow32(const char16
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 
-// The marked characters of one block still to be looked up.
-struct EncodeBlock {
-    const char16_t* src;
-    char* out;
-    std::uint64_t marks;
-    std::uint64_t grows;
-    int shift;
-};
-
-// Looks up marked lane j of a block; lane 32, past the block, when none is
-// left, whose writes the next block overwrites. Returns false at a surrogate.
-template <bool Lines>
-__attribute__((target("avx2"), always_inline)) inline bool
-encodeMarked(const std::array<char, 0x10000>& table, EncodeBlock& block, int j)
+__attribute__((always_inline)) inline int firstLane(std::uint64_t lanes)
 {
-    const char mapped = table[block.src[j]];
-    if (mapped == SurrogateInTable && j < 32)
-        return false;
-    block.out[j + block.shift] = mapped;
-    if constexpr (Lines) {
-        block.out[j + block.shift + 1] = '\n';
-        block.shift += static_cast<int>((block.grows >> j) & 1);
-        narrow32(block.src + j + 1, block.out + j + 1 + block.shift);
-    }
-    block.marks &= block.marks - 1;
-    return true;
+    return std::countr_zero(lanes | (std::uint64_t{1} << 32));
 }
 
-__attribute__((always_inline)) inline int nextMarked(std::uint64_t marks)
+// Puts the CR LF of the line break at lane j of a block, and narrows the
+// characters after it again one byte further on; lane 32, past the block, when
+// there is none, whose writes the next block overwrites.
+__attribute__((target("avx2"), always_inline)) inline void
+encodeLineBreak(const char16_t* src, char* out, int j, int& shift)
 {
-    return std::countr_zero(marks | (std::uint64_t{1} << 32));
+    out[j + shift] = '\r';
+    out[j + shift + 1] = '\n';
+    shift += j < 32;
+    narrow32(src + j + 1, out + j + 1 + shift);
+}
+
+// Looks up the character at lane j of a block and puts it where the line
+// breaks before it have pushed it; lane 32 as above. Returns false at a
+// surrogate.
+__attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char, 0x10000>& table,
+                                                          const char16_t* src, char* out, int j,
+                                                          std::uint64_t breaks)
+{
+    const char mapped = table[src[j]];
+    if (mapped == SurrogateInTable && j < 32)
+        return false;
+    out[j + std::popcount(breaks & ((std::uint64_t{1} << j) - 1))] = mapped;
+    return true;
 }
 
 // Blocks start 32 characters apart whatever they hold, so the loads of one
@@ -416,18 +414,24 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
             grows = static_cast<std::uint32_t>(
                 _mm256_movemask_epi8(_mm256_permute4x64_epi64(twoBytes, 0xD8)));
         }
-        EncodeBlock block{src + i, out,
-                          static_cast<std::uint32_t>(
-                              _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8))),
-                          grows, 0};
-        // Most blocks have no more than two marked characters: those two are
-        // looked up whether they are there or not, which spares the
-        // mispredicted branch at the end of a loop over a varying number.
-        int j = nextMarked(block.marks);
-        bool whole = encodeMarked<Lines>(table, block, j) &&
-                     encodeMarked<Lines>(table, block, j = nextMarked(block.marks));
-        while (whole && block.marks != 0)
-            whole = encodeMarked<Lines>(table, block, j = std::countr_zero(block.marks));
+        auto lookUps = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                           _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)))) &
+                       ~grows;
+        // Most blocks hold one line break and one other marked character at
+        // most: those are treated whether they are there or not, which spares
+        // the mispredicted branch at the end of a loop over a varying number.
+        // Line breaks go first, since each moves what follows it.
+        if constexpr (Lines) {
+            std::uint64_t breaks = grows;
+            int shift = 0;
+            encodeLineBreak(src + i, out, firstLane(breaks), shift);
+            for (breaks &= breaks - 1; breaks != 0; breaks &= breaks - 1)
+                encodeLineBreak(src + i, out, std::countr_zero(breaks), shift);
+        }
+        int j = firstLane(lookUps);
+        bool whole = encodeLookedUp(table, src + i, out, j, grows);
+        for (lookUps &= lookUps - 1; whole && lookUps != 0; lookUps &= lookUps - 1)
+            whole = encodeLookedUp(table, src + i, out, j = std::countr_zero(lookUps), grows);
         // Where the next block goes must not wait for the look-ups: it
         // follows from the marks alone, unless the block held a surrogate.
         if (__builtin_expect(whole, true)) {
@@ -437,7 +441,8 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
         }
         // A surrogate pair shrinks what follows; it is rare enough to end the
         // block there and go through the one-character path.
-        const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + j, out - dst + j + block.shift});
+        const int before = std::popcount(grows & ((std::uint64_t{1} << j) - 1));
+        const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + j, out - dst + j + before});
         i = next.i;
         out = dst + next.out;
     }
