@@ -137,6 +137,11 @@ TEST_F(EditorLineEndsTest, EditsAndUndoKeepTheOtherLinesEnds)
     editor()->setTextCursor(cursor);
     QTest::keyClick(editor(), Qt::Key_Delete);
     EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmac\rcr\r\nfin"));
+    // Joining two lines keeps the line end of the first.
+    cursor.setPosition(14);
+    editor()->setTextCursor(cursor);
+    QTest::keyClick(editor(), Qt::Key_Delete);
+    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\rfin"));
 
     QTextDocument* doc = editor()->document();
     while (doc->isUndoAvailable())
@@ -144,7 +149,7 @@ TEST_F(EditorLineEndsTest, EditsAndUndoKeepTheOtherLinesEnds)
     EXPECT_EQ(savedBytes(), bytes);
     while (doc->isRedoAvailable())
         doc->redo();
-    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmac\rcr\r\nfin"));
+    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\rfin"));
 }
 
 struct PasteCase {
