@@ -87,7 +87,7 @@ TEST_P(EditorRoundTrip, TheTextReadBackGivesTheSameBytesAndEveryLineIsALine)
     // each line shows its own characters.
     QByteArray normalised = bytes;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
-    const QStringList expected = toEditorText(normalised).split(QChar::LineSeparator);
+    const QStringList expected = DocumentCodePage::decode(normalised).split(u'\n');
     EXPECT_EQ(shownLines(), expected);
 }
 
