@@ -372,13 +372,11 @@ __attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char,
 // Blocks start 32 characters apart whatever they hold, so the loads of one
 // block do not wait for the block before it. A line break that takes two bytes
 // pushes the rest of its block one byte further: the characters after it are
-// narrowed again from the source straight into their new place. That is done
-// after every marked character, line break or not, without a branch on its
-// kind: the two come mixed in no order a predictor could learn, and for any
-// other character the LF written after it and the bytes after that are written
-// again over themselves. A block thus reads up to a block past itself and
-// writes as far past its output, which the next block overwrites; hence the
-// margin of a whole block before the tail.
+// narrowed again from the source straight into their new place, and the
+// characters that need the table are put in last, where the breaks before them
+// have pushed them. A block thus reads up to a block past itself and writes as
+// far past its output, which the next block overwrites; hence the margin of a
+// whole block and a character before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
                                                    qsizetype n, char* dst, Cursor at)
