@@ -32,7 +32,7 @@ if [ "$quick" = 1 ]; then
   large="4 MiB" editor="1 MiB"
 else
   gbench=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
-          --benchmark_report_aggregates_only=true)
+          --benchmark_display_aggregates_only=true)
   load_runs=5
   large="256 MiB" editor="50 MiB"
 fi
@@ -64,9 +64,20 @@ done
 
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
 ms() {
-  jq -r --arg name "$2" '[.benchmarks[]
-      | select((.run_name // .name) | startswith($name + "/"))
-      | select((.aggregate_name // "median") == "median")] | first | .real_time' "$work/$1.json"
+  jq -r --arg name "$2" '[.benchmarks[] | select((.run_name // .name) | startswith($name + "/"))]
+      | ([.[] | select(.aggregate_name == "median")] + [.[] | select(.run_type == "iteration")])
+      | first | .real_time' "$work/$1.json"
+}
+
+# The lowest and highest of the ratios LIMIT / OURS of the runs of the same number, for
+# a row near its line.
+spread() {
+  jq -r --arg ours "$2" --arg limit "$3" '
+      def times($name): [.benchmarks[] | select(.run_type == "iteration")
+        | select((.run_name // .name) | startswith($name + "/"))]
+        | sort_by(.repetition_index) | map(.real_time);
+      [times($limit), times($ours)] | transpose | map(.[0] / .[1])
+      | "\(min * 100 | round / 100) to \(max * 100 | round / 100)"' "$work/$1.json"
 }
 
 # Median of one field over the runs of one document.
@@ -103,14 +114,16 @@ row() {
     }'
 }
 
-# A time row shown as a speed: the size in MiB divided by the milliseconds.
+# A time row shown as a speed: the size in MiB divided by the milliseconds. An optional
+# seventh argument is the spread of the ratio over the runs, shown beside it.
 speed_row() {
   local mib=$2 ours_ms=$3 limit_ms=$4
   awk -v what="$1" -v mib="$mib" -v o="$ours_ms" -v l="$limit_ms" -v against="$5" -v goal="$6" \
-    'BEGIN {
+    -v spread="${7:-}" 'BEGIN {
       ratio = l / o
-      printf "| %s | %.0f MiB/s | %.0f MiB/s | %s | %.2fx | at least %sx | %s |\n", what,
-        mib * 1000 / o, mib * 1000 / l, against, ratio, goal, (ratio >= goal ? "yes" : "no")
+      printf "| %s | %.0f MiB/s | %.0f MiB/s | %s | %.2fx%s | at least %sx | %s |\n", what,
+        mib * 1000 / o, mib * 1000 / l, against, ratio, (spread == "" ? "" : " (runs: " spread ")"),
+        goal, (ratio >= goal ? "yes" : "no")
     }'
 }
 
@@ -153,9 +166,11 @@ awk -v t="$(long_ms oneline scroll_seconds)" 'BEGIN {
 row "\"&Enregistrer\" of a $editor text from the window" "$(ms save SaveFromWindow)" \
   "$(ms save ToPlainTextAndQSaveFile)" "\`toPlainText()\` + \`QSaveFile\` of as many bytes" ms time 1.3
 speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$editor_mib" \
-  "$(ms core ToEditorText)" "$(ms core FromLatin1)" "\`QString::fromLatin1\`" 0.8
+  "$(ms core ToEditorText)" "$(ms core FromLatin1)" "\`QString::fromLatin1\`" 0.9 \
+  "$(spread core ToEditorText FromLatin1)"
 speed_row "code page: encoding $editor (\`fromEditorText\`, with line breaks)" "$editor_mib" \
-  "$(ms core FromEditorText)" "$(ms core ToLatin1)" "\`QString::toLatin1\`" 0.8
+  "$(ms core FromEditorText)" "$(ms core ToLatin1)" "\`QString::toLatin1\`" 0.9 \
+  "$(spread core FromEditorText ToLatin1)"
 for step in HashAndRecord Verify; do
   awk -v what="password store: $([ $step = Verify ] && echo verify || echo hash and record)" \
     -v t="$(ms password $step)" 'BEGIN {

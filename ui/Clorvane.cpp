@@ -3,6 +3,7 @@
 #include "ClickNotifier.h"
 #include "CommandTexts.h"
 #include "DirectoryList.h"
+#include "DocumentEditor.h"
 #include "DriveDirectoryLink.h"
 #include "DriveList.h"
 #include "FontSubstitutions.h"
@@ -17,15 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QWheelEvent>
-
-#include <algorithm>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,7 +132,7 @@ void Clorvane::buildControls()
     Label1 = place<QLabel>(client, "Label1", 120, 0, 3015, 375);
     Label1->setText(UiTexts::EditorLabel);
     Label1->setFont(FontSubstitutions::designedFont(QStringLiteral("Comic Sans MS"), 12));
-    Text1 = place<QPlainTextEdit>(client, "Text1", 120, 360, 9855, 4215);
+    Text1 = place<DocumentEditor>(client, "Text1", 120, 360, 9855, 4215);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     keepLongLinesShaped(Text1);
     Text1->setFont(editorFont());
@@ -357,16 +357,12 @@ void Clorvane::setTitle(const QString& title)
 
 QString Clorvane::editorText() const
 {
-    // toPlainText() would turn a no-break space into a plain one; the raw text
-    // keeps every character. Its line breaks stay the document's paragraph and
-    // line separators: every reader takes them as "\n", and a pass over tens of
-    // megabytes to rewrite them would only be undone when the text is saved.
-    return Text1->document()->toRawText();
+    return Text1->documentText();
 }
 
 void Clorvane::setEditorText(QString text)
 {
-    Text1->setPlainText(text);
+    Text1->setDocumentText(std::move(text));
 }
 
 void Clorvane::enableSave()
