@@ -91,8 +91,8 @@ std::atomic<Kernel>& chosenKernel()
 }
 
 struct Cursor {
-    qsizetype i;   // next unit of the source
-    qsizetype out; // next unit of the result
+    qsizetype i;     // next unit of the source
+    qsizetype out;   // next unit of the result
 };
 
 // Decoding. Outside 0x80..0x9F the page agrees with Latin-1, so nearly every
@@ -136,8 +136,8 @@ __attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const C
 // has it and, with Lines, a lone LF as U+2028; the byte before src tells
 // whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
 template <bool Lines>
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t
-widen32(const Avx2DecodeTables& tables, const std::uint8_t* src, char16_t* dst)
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t widen32(const Avx2DecodeTables& tables,
+                                                     const std::uint8_t* src, char16_t* dst)
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
     // The page's characters for 0x80..0x9F, looked up by the low five bits:
@@ -147,15 +147,15 @@ widen32(const Avx2DecodeTables& tables, const std::uint8_t* src, char16_t* dst)
     const __m256i row = _mm256_slli_epi16(bytes, 3);
     const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
                                          _mm256_set1_epi8(char(0x80)));
-    __m256i low =
-        _mm256_blendv_epi8(bytes,
-                           _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
-                                              _mm256_shuffle_epi8(tables.low1, index), row),
-                           c1);
-    __m256i high =
-        _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
-                                            _mm256_shuffle_epi8(tables.high1, index), row),
-                         c1);
+    __m256i low = _mm256_blendv_epi8(bytes,
+                                     _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
+                                                        _mm256_shuffle_epi8(tables.low1, index),
+                                                        row),
+                                     c1);
+    __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
+                                                       _mm256_shuffle_epi8(tables.high1, index),
+                                                       row),
+                                    c1);
     std::uint32_t pairs = 0;
     if constexpr (Lines) {
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 1));
@@ -185,7 +185,7 @@ widen32(const Avx2DecodeTables& tables, const std::uint8_t* src, char16_t* dst)
 // hence the margin of a whole block before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
-                                                  qsizetype n, char16_t* dst, Cursor at)
+                                                   qsizetype n, char16_t* dst, Cursor at)
 {
     constexpr int Lanes = 32;
     const Avx2DecodeTables tables = avx2DecodeTables(t);
@@ -233,8 +233,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         const __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        __m128i marked = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))),
-                                        _mm_set1_epi8(char(0x80)));
+        __m128i marked =
+            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
         std::uint64_t pairs = 0;
         if constexpr (Lines) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
@@ -245,8 +245,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         }
         const int k = std::countr_zero(pairs | (std::uint64_t{1} << Lanes));
         // Only the lanes before the first pair are kept.
-        auto marks =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) & ((std::uint32_t{1} << k) - 1);
+        auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) &
+                     ((std::uint32_t{1} << k) - 1);
         for (; marks != 0; marks &= marks - 1) {
             const int j = std::countr_zero(marks);
             out[j] = table[src[i + j]];
@@ -379,7 +379,7 @@ __attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char,
 // whole block and a character before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
-                                                  qsizetype n, char* dst, Cursor at)
+                                                   qsizetype n, char* dst, Cursor at)
 {
     constexpr int Lanes = 32;
     const auto& table = Lines ? t.fromEditor : t.fromUnicode;
@@ -395,11 +395,11 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
         const __m256i high =
             _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
-        __m256i marked =
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
-                                              _mm256_set1_epi8(char(0x80))),
-                            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
-                                             _mm256_set1_epi8(char(0xFF))));
+        __m256i marked = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
+                              _mm256_set1_epi8(char(0x80))),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
+                             _mm256_set1_epi8(char(0xFF))));
         std::uint64_t grows = 0;
         if constexpr (Lines) {
             // A saturated low byte is 0x00 or 0xFF, so 0x0A there is "\n".
@@ -466,16 +466,14 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
         const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         __m128i marked = _mm_or_si128(
-            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))),
-                           _mm_set1_epi8(char(0x80))),
+            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80))),
             _mm_xor_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()), _mm_set1_epi8(char(0xFF))));
         std::uint64_t grows = 0;
         if constexpr (Lines) {
             const __m128i twoBytes = _mm_or_si128(
                 _mm_cmpeq_epi8(low, _mm_set1_epi8('\n')),
-                _mm_packs_epi16(
-                    _mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
-                    _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
+                _mm_packs_epi16(_mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
+                                _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
             marked = _mm_or_si128(marked, twoBytes);
             grows = static_cast<std::uint32_t>(_mm_movemask_epi8(twoBytes));
         }
@@ -484,8 +482,7 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
                            static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
         const int surrogate = lookUpMarked<Lines>(t, src + i, out, marks, k);
         if (surrogate < k) {
-            const Cursor next =
-                encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
+            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
             i = next.i;
             out = dst + next.out;
             continue;
