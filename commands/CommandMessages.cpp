@@ -23,4 +23,12 @@ QString storeFailure(const PasswordStore::Error& error)
     return CommandTexts::StoreInaccessible.arg(error.path);
 }
 
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable)
+{
+    return CommandTexts::PasswordCannotBeChecked.arg(
+        documentPath, checkable == PasswordStore::Checkable::TooCostly
+                          ? CommandTexts::VerifierTooCostly
+                          : CommandTexts::VerifierUnreadable);
+}
+
 } // namespace CommandMessages

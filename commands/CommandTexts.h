@@ -43,6 +43,16 @@ inline const QString StoreUnparseable =
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+// %1 is the document, %2 one of the two reasons below.
+inline const QString PasswordCannotBeChecked =
+    QStringLiteral("Le mot de passe du document « %1 » ne peut pas être vérifié : %2\n\n"
+                   "Le document n'est pas affiché.");
+inline const QString VerifierUnreadable =
+    QStringLiteral("son entrée dans le fichier des mots de passe n'est pas un vérificateur "
+                   "de mot de passe reconnu.");
+inline const QString VerifierTooCostly =
+    QStringLiteral("son vérificateur demande plus de mémoire ou de calcul que ce programme "
+                   "n'en accorde à une vérification.");
 // %1 is the document, %2 the store problem.
 inline const QString SavedWithoutPassword =
     QStringLiteral("Le document a été enregistré dans « %1 », mais son mot de passe n'a pas pu "

@@ -48,9 +48,9 @@ void DocumentCommands::load()
         // entry as it stands when the prompt opens, whoever wrote it last.
         if (const std::optional<QString> failure = readPassWord())
             return abandonLoad(*failure);
-        m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        if (!askUntilVerified(CommandTexts::AskPassword, m_state.PassWord))
-            return abandonLoad();
+        QString refusal;
+        if (!passwordGate(m_state.DocPath, m_state.PassWord, refusal))
+            return abandonLoad(refusal);
     }
 
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))
@@ -78,6 +78,19 @@ std::optional<QString> DocumentCommands::readPassWord()
     return std::nullopt;
 }
 
+bool DocumentCommands::passwordGate(const QString& documentPath, const QString& verifier,
+                                    QString& refusal)
+{
+    // A verifier that cannot be checked would ask for ever.
+    const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
+    if (checkable != PasswordStore::Checkable::Yes) {
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
+        return false;
+    }
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
+    return askUntilVerified(CommandTexts::AskPassword, verifier);
+}
+
 void DocumentCommands::open()
 {
     OpenFileDialog& comm = m_window.Comm();
@@ -95,7 +108,32 @@ void DocumentCommands::open()
                              Icon::Warning);
         return;
     }
+
+    // A file with a password entry is shown only once its password verifies, as
+    // Load does; DocPath and PassWord stay those of the last Load. The window
+    // names the file while it asks, and gets its title back when the file is
+    // not shown.
+    const QString previousTitle = m_window.title();
     m_window.setTitle(comm.fileName());
+    const QString key = m_window.title();
+    const auto refuse = [&](const QString& message) {
+        m_window.setTitle(previousTitle);
+        if (!message.isEmpty())
+            m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
+    };
+    PasswordStore::Value entry = m_store.read(key);
+    if (entry.ok && !entry.verifier.isEmpty()) {
+        m_dialogs.pumpEvents();
+        // Read again right before asking, as Load does.
+        entry = m_store.read(key);
+    }
+    if (!entry.ok)
+        return refuse(CommandMessages::storeFailure(entry.error));
+    if (!entry.verifier.isEmpty()) {
+        QString refusal;
+        if (!passwordGate(key, entry.verifier, refusal))
+            return refuse(refusal);
+    }
     showDocument(std::move(document.bytes));
 }
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -47,8 +48,12 @@ PasswordStore::Error storeError(QSettings::Status status, const QString& path)
     return error;
 }
 
-// The verifier is made here and nowhere else, so the parameters that verify()
-// accepts are exactly these.
+// Every verifier this store writes is made here, with costs well within the
+// bounds of what verify() checks.
+static_assert(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 <= PasswordStore::MaxCheckMemoryKiB &&
+              crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 * crypto_pwhash_OPSLIMIT_INTERACTIVE <=
+                  PasswordStore::MaxCheckWorkKiB);
+
 QString makeVerifier(const QString& password)
 {
     QByteArray utf8 = password.toUtf8();
@@ -123,6 +128,46 @@ QSettings::Status recordEntry(const QString& storePath, const QString& documentP
     });
 }
 
+struct TerminatedVerifier {
+    PasswordStore::Checkable checkable = PasswordStore::Checkable::Unparseable;
+    std::array<char, crypto_pwhash_STRBYTES> text{};
+    const char* data() const { return text.data(); }
+};
+
+// `verifier` as the NUL-terminated string libsodium reads, with whether it may
+// be checked. Its form and costs are read here, to be bounded before anything
+// is hashed; libsodium's own decoder then judges the values (salt and hash
+// lengths, memory for the lanes).
+TerminatedVerifier terminatedVerifier(const QString& verifier)
+{
+    TerminatedVerifier result;
+    if (verifier.isEmpty() || !sodiumReady())
+        return result;
+    const QByteArray stored = verifier.toLatin1();
+    if (verifier.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES) ||
+        stored.contains('\0') || QString::fromLatin1(stored) != verifier)
+        return result;
+    std::copy(stored.begin(), stored.end(), result.text.begin());
+
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id?\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=[0-9]{1,10}"
+                       "\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+\\z"));
+    const QRegularExpressionMatch match = form.match(verifier);
+    if (!match.hasMatch())
+        return result;
+    // Any limits will do: only whether the string decodes is wanted here.
+    if (crypto_pwhash_str_needs_rehash(result.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+        return result;
+    const quint64 memoryKiB = match.captured(1).toULongLong();
+    const quint64 passes = match.captured(2).toULongLong();
+    const bool withinBounds = memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
+                              passes <= PasswordStore::MaxCheckWorkKiB / qMax<quint64>(memoryKiB, 1);
+    result.checkable =
+        withinBounds ? PasswordStore::Checkable::Yes : PasswordStore::Checkable::TooCostly;
+    return result;
+}
+
 } // namespace
 
 PasswordStore::PasswordStore(QString filePath)
@@ -178,21 +223,15 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
     return result;
 }
 
+PasswordStore::Checkable PasswordStore::checkable(const QString& verifier)
+{
+    return terminatedVerifier(verifier).checkable;
+}
+
 bool PasswordStore::verify(const QString& typed, const QString& verifier)
 {
-    if (verifier.isEmpty() || !sodiumReady())
-        return false;
-    const QByteArray stored = verifier.toLatin1();
-    if (verifier.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES) ||
-        stored.contains('\0') || QString::fromLatin1(stored) != verifier)
-        return false;
-    std::array<char, crypto_pwhash_STRBYTES> terminated{};
-    std::copy(stored.begin(), stored.end(), terminated.begin());
-    // A hand-made verifier could name any cost; only the parameters this store
-    // writes are accepted, so a store entry cannot make a prompt hang or exhaust
-    // memory.
-    if (crypto_pwhash_str_needs_rehash(terminated.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const TerminatedVerifier terminated = terminatedVerifier(verifier);
+    if (terminated.checkable != Checkable::Yes)
         return false;
     QByteArray utf8 = typed.toUtf8();
     const bool ok = crypto_pwhash_str_verify(terminated.data(), utf8.constData(),

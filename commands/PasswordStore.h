@@ -41,7 +41,20 @@ public:
     // Records the verifier of `password`, or the empty value for an empty one.
     WriteResult write(const QString& documentPath, const QString& password);
 
-    // True only when `verifier` is a valid verifier made from exactly `typed`.
+    // Whether a check of `verifier` can be made at all. An Argon2id or Argon2i
+    // verifier of any cost within the bounds below is checked, whatever build or
+    // library version wrote it; a costlier one is refused unchecked, so that no
+    // store entry can make a prompt hang or exhaust memory.
+    enum class Checkable { Yes, Unparseable, TooCostly };
+    static Checkable checkable(const QString& verifier);
+
+    // The bounds of a verifier that is checked: its memory, and its memory times
+    // its passes (the work of one check). On the machine this was measured on, a
+    // check at the bounds takes about half a second.
+    static constexpr quint64 MaxCheckMemoryKiB = 512 * 1024;
+    static constexpr quint64 MaxCheckWorkKiB = 768 * 1024;
+
+    // True only when `verifier` can be checked and was made from exactly `typed`.
     static bool verify(const QString& typed, const QString& verifier);
 
     // Settings keys must not contain "/" (a group separator there); every
