@@ -31,6 +31,10 @@ inline const QString CannotRead = QStringLiteral("Impossible de lire le fichier 
 inline const QString CannotWrite =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
                    "Le fichier qui s'y trouvait n'a pas été modifié.");
+inline const QString WouldReplaceStore =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\nce fichier est le fichier des "
+                   "mots de passe du programme.\n\nIl n'a pas été modifié ; choisissez un autre "
+                   "nom pour le document.");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
 inline const QString NoDocumentToSave =

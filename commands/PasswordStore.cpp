@@ -6,6 +6,7 @@
 #include <array>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,9 +189,22 @@ QString PasswordStore::defaultFilePath()
     return config + QStringLiteral("/Clorvane/") + name + QStringLiteral(".ini");
 }
 
+bool PasswordStore::isStoreFile(const QString& path) const
+{
+    struct stat store {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &store) != 0)
+        return QFileInfo(path).absoluteFilePath() == QFileInfo(m_filePath).absoluteFilePath();
+    struct stat other {};
+    return ::stat(QFile::encodeName(path).constData(), &other) == 0 &&
+           other.st_dev == store.st_dev && other.st_ino == store.st_ino;
+}
+
 PasswordStore::Value PasswordStore::read(const QString& documentPath) const
 {
     Value result;
+    // A store left readable by others is narrowed when it is first read, not
+    // only by the next write.
+    SettingsFile::keepPrivate(m_filePath);
     QSettings settings(m_filePath, QSettings::IniFormat);
     result.error = storeError(parsedStatus(settings, m_filePath), m_filePath);
     if (result.error.kind != Error::Kind::None)

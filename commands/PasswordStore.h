@@ -36,6 +36,11 @@ public:
 
     QString filePath() const { return m_filePath; }
 
+    // True when `path` names the store file itself: the same file, by device
+    // and inode, reached under any name or link; or, while there is no store
+    // file yet, the store's own path. A document is never written there.
+    bool isStoreFile(const QString& path) const;
+
     Value read(const QString& documentPath) const;
 
     // Records the verifier of `password`, or the empty value for an empty one.
