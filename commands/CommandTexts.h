@@ -47,6 +47,15 @@ inline const QString StoreUnparseable =
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+inline const QString StoreNotRegular =
+    QStringLiteral("Le fichier des mots de passe « %1 » n'est pas un fichier ordinaire "
+                   "(c'est un dossier, un tube, un périphérique ou une socket).\n"
+                   "Il n'a été ni lu ni modifié ; remplacez-le par un fichier ou déplacez-le.");
+// %1 is the store file, %2 the largest size it may have, in MiB.
+inline const QString StoreTooLarge =
+    QStringLiteral("Le fichier des mots de passe « %1 » est trop grand pour en être un "
+                   "(plus de %2 Mio).\n"
+                   "Il n'a été ni lu ni modifié ; corrigez-le ou déplacez-le.");
 // %1 is the document, %2 one of the two reasons below.
 inline const QString PasswordCannotBeChecked =
     QStringLiteral("Le mot de passe du document « %1 » ne peut pas être vérifié : %2\n\n"

@@ -4,6 +4,7 @@
 #include "SettingsFile.h"
 
 #include <array>
+#include <optional>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -130,6 +131,26 @@ QSettings::Status recordEntry(const QString& storePath, const QString& documentP
     });
 }
 
+// Why the store at `path` is neither read nor written, if it is not a file the
+// settings reader can take whole.
+std::optional<PasswordStore::Error> refusedNode(const QString& path)
+{
+    PasswordStore::Error error;
+    error.path = path;
+    switch (SettingsFile::nodeOf(path)) {
+    case SettingsFile::Node::Absent:
+    case SettingsFile::Node::Regular:
+        return std::nullopt;
+    case SettingsFile::Node::NotRegular:
+        error.kind = PasswordStore::Error::Kind::NotRegular;
+        break;
+    case SettingsFile::Node::TooLarge:
+        error.kind = PasswordStore::Error::Kind::TooLarge;
+        break;
+    }
+    return error;
+}
+
 struct TerminatedVerifier {
     PasswordStore::Checkable checkable = PasswordStore::Checkable::Unparseable;
     std::array<char, crypto_pwhash_STRBYTES> text{};
@@ -202,6 +223,10 @@ bool PasswordStore::isStoreFile(const QString& path) const
 PasswordStore::Value PasswordStore::read(const QString& documentPath) const
 {
     Value result;
+    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
+        result.error = *refused;
+        return result;
+    }
     // A store left readable by others is narrowed when it is first read, not
     // only by the next write.
     SettingsFile::keepPrivate(m_filePath);
@@ -233,6 +258,10 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
                                                 const QString& password)
 {
     WriteResult result;
+    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
+        result.error = *refused;
+        return result;
+    }
     result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath);
     result.ok = result.error.kind == Error::Kind::None;
     return result;

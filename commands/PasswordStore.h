@@ -11,6 +11,8 @@ public:
             None,
             Unparseable, // the file does not parse; it is never written over
             Access,      // the file could not be read or written
+            NotRegular,  // a folder, pipe, device or socket: it is never opened
+            TooLarge,    // larger than a store may be: it is never read
         };
         Kind kind = Kind::None;
         QString path; // the store file

@@ -97,16 +97,27 @@ void removeStaleCopies(const QString& target)
     }
 }
 
+// Opened without blocking, and judged by what was opened: a pipe or device
+// put in the file's place since it was looked at is not read.
 bool copyInto(const QString& path, QFile& copy)
 {
-    QFile original(path);
-    if (original.exists()) {
-        if (!original.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        QFile original;
+        struct stat info {};
+        if (!original.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             return false;
-        const QByteArray bytes = original.readAll();
-        if (original.error() != QFileDevice::NoError || copy.write(bytes) != bytes.size() ||
-            !copy.flush())
+        }
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
             return false;
+        const QByteArray bytes = original.read(MaxFileSize + 1);
+        if (original.error() != QFileDevice::NoError || bytes.size() > MaxFileSize ||
+            copy.write(bytes) != bytes.size() || !copy.flush())
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
     }
     copy.close();
     return true;
@@ -152,6 +163,17 @@ bool renameFile(const QString& from, const QString& to)
 }
 
 } // namespace
+
+Node nodeOf(const QString& filePath)
+{
+    struct stat info {};
+    // A path that cannot be looked at is left to the reader or writer to report.
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
+        return Node::Absent;
+    if (!S_ISREG(info.st_mode))
+        return Node::NotRegular;
+    return info.st_size > MaxFileSize ? Node::TooLarge : Node::Regular;
+}
 
 // The change is made to a private copy that then replaces the file in one
 // rename. Made in place, a failed write would stay queued in the settings

@@ -12,10 +12,21 @@ namespace SettingsFile {
 
 using Change = std::function<void(QSettings&)>;
 
+// The largest settings file read or written. The settings reader takes a file
+// whole into memory; a private file of a few entries per document stays far
+// below this.
+inline constexpr qint64 MaxFileSize = qint64(64) << 20;
+
+// What a settings file path names, followed through symbolic links. Only an
+// absent file, or a regular one within MaxFileSize, is ever read or written;
+// a folder, pipe, device or socket is never opened as one.
+enum class Node { Absent, Regular, NotRegular, TooLarge };
+Node nodeOf(const QString& filePath);
+
 // NoError once `filePath` holds the change. FormatError when the file does not
 // parse: it is then never written over, since a rewrite would drop what could
 // not be read. AccessError when it could not be locked, read, written or
-// replaced. The file is left with owner-only access, and so is its folder when
+// replaced, or is no longer a regular file within MaxFileSize. The file is left with owner-only access, and so is its folder when
 // it was made here or is a folder of its own, not a symbolic link; a file
 // reached through a symbolic link is replaced at the link's target, and the
 // target's folder keeps its mode. Copies left by a writer killed before its
