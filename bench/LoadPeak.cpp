@@ -3,6 +3,7 @@
 #include "Clorvane.h"
 #include "DocumentCodePage.h"
 #include "DocumentFiles.h"
+#include "PrivateHome.h"
 #include "SampleDocument.h"
 
 #include <cstdio>
@@ -64,6 +65,11 @@ QString readUtf16(const QString& path)
 
 int main(int argc, char** argv)
 {
+    const PrivateHome home;
+    if (!home.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

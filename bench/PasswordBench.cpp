@@ -1,7 +1,9 @@
 #include "PasswordStore.h"
+#include "PrivateHome.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sodium.h>
 #include <string>
 #include <QTemporaryDir>
@@ -76,4 +78,17 @@ BENCHMARK(VerifyAtTheBound)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const PrivateHome home;
+    if (!home.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

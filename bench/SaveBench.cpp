@@ -2,9 +2,11 @@
 #include "BenchWindow.h"
 #include "Clorvane.h"
 #include "DocumentCodePage.h"
+#include "PrivateHome.h"
 #include "SampleDocument.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <QAction>
 #include <QApplication>
@@ -72,6 +74,11 @@ BENCHMARK(ToPlainTextAndQSaveFile)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    const PrivateHome home;
+    if (!home.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

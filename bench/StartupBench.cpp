@@ -1,3 +1,5 @@
+#include "PrivateHome.h"
+
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cstdio>
@@ -120,4 +122,17 @@ BENCHMARK(MainWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalTextWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const PrivateHome home;
+    if (!home.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

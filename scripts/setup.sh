@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Brings a fresh Debian 12 machine to the point where Clorvane builds, runs and is
 # tested. Only Debian packages are used; apt is touched only when one is missing.
+# Not run as root, it installs through sudo; where there is no sudo it names
+# the missing packages and the command to run as root, and fails.
 set -euo pipefail
 
 packages=(
@@ -27,6 +29,14 @@ fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    cat >&2 <<EOF
+These Debian packages are missing: ${missing[*]}
+There is no sudo here to install them with. Run this as root, then run this script again:
+  apt-get install --no-install-recommends ${missing[*]}
+EOF
+    exit 1
+  fi
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"

@@ -277,8 +277,9 @@ TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable)
         << PasswordStore::defaultFilePath().toStdString();
 }
 
-// Root ignores file modes, so the write is tried again as an unprivileged user
-// in a child process: this same test program, filtered to the child test below.
+// The write is tried in a child process, this same test program filtered to
+// the child test below, so that root, which ignores file modes, can run it as
+// an unprivileged user.
 const char* const ReadOnlyStoreEnv = "CLORVANE_READONLY_STORE";
 
 // Disabled so that it runs only when the parent test starts it.
@@ -296,8 +297,9 @@ TEST(PasswordStoreReadOnlyChild, DISABLED_WriteIsReportedAsFailed)
 
 TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
 {
-    if (!runningAsRoot())
-        GTEST_SKIP() << "needs root to run the check as an unprivileged user";
+    // Root hands the store to user 65534, who then tries the write; anyone
+    // else tries it as themselves.
+    const bool root = runningAsRoot();
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
     const QString dir = QFileInfo(temp.storePath()).absolutePath();
     ASSERT_TRUE(
@@ -306,15 +308,18 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(dir).absolutePath(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ExeOther));
-    ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(temp.storePath().toLocal8Bit().constData(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(temp.storePath().toLocal8Bit().constData(), 65534, 65534), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(temp.storePath(), QFileDevice::ReadOwner));
     const QByteArray before = readBytes(temp.storePath());
 
     QProcessEnvironment parameters;
     parameters.insert(QString::fromLatin1(ReadOnlyStoreEnv), temp.storePath());
-    const ChildTest::Run child = ChildTest::rerun(QStringLiteral("PasswordStoreReadOnlyChild.*"),
-                                                  ChildTest::asUnprivileged(), parameters);
+    const ChildTest::Run child =
+        ChildTest::rerun(QStringLiteral("PasswordStoreReadOnlyChild.*"),
+                         root ? ChildTest::asUnprivileged() : QStringList(), parameters);
     ASSERT_TRUE(child.finished);
     const std::string output = child.output.toStdString();
     EXPECT_EQ(child.exitCode, 0) << output;

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <ostream>
+
 namespace {
 
 using Answer = UserDialogs::Answer;
@@ -13,6 +15,11 @@ struct TargetCase {
     const char* name;
     const char* expected;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << '"' << c.directory << "\" + \"" << c.name << '"';
+}
 
 class TargetPathTest : public ::testing::TestWithParam<TargetCase> {};
 

@@ -67,6 +67,11 @@ struct ShortFileCase {
     QByteArray text;
 };
 
+void PrintTo(const ShortFileCase& c, std::ostream* os)
+{
+    *os << (c.content.isEmpty() ? "empty" : c.content.toHex(' ').toStdString());
+}
+
 class SecuredDocumentLength : public DocumentFilesTest,
                               public ::testing::WithParamInterface<ShortFileCase> {};
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,24 +23,50 @@ namespace Texts = CommandTexts;
 
 const char* const MountEnv = "CLORVANE_FULL_DISK";
 
+// The command that runs `script` (with `mountPoint` as $0) in a private mount
+// namespace. Root makes one directly; anyone else first makes a user namespace,
+// in which they are root and may mount a tmpfs.
+QStringList inPrivateNamespace(const QString& script, const QString& mountPoint)
+{
+    QStringList command{QStringLiteral("unshare")};
+    if (!runningAsRoot())
+        command << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    command << QStringLiteral("--mount") << QStringLiteral("--") << QStringLiteral("sh")
+            << QStringLiteral("-c") << script << mountPoint;
+    return command;
+}
+
+const QString MountSmallFileSystem =
+    QStringLiteral("mount -t tmpfs -o size=1m,mode=0700 clorvane-full \"$0\"");
+
 // In the parent, runs the current test again in a child that has a 1 MiB tmpfs
 // mounted on an empty folder, and reports the child's result; `handled` is
-// then true. In the child, `handled` is false and the test body runs.
+// then true. Where no such namespace can be made (no right to unshare, or a
+// root that is not a mount point) the test is skipped with the reason. In the
+// child, `handled` is false and the test body runs.
 void runOnSmallFileSystem(bool* handled)
 {
     *handled = !ChildTest::inChildTest();
     if (!*handled)
         return;
-    if (!runningAsRoot())
-        GTEST_SKIP() << "mounting a small file system in a private namespace needs root";
     TempDir mountPoint;
+    const QStringList probe = inPrivateNamespace(MountSmallFileSystem, mountPoint.path());
+    QProcess tried;
+    tried.setProcessChannelMode(QProcess::MergedChannels);
+    tried.start(probe.first(), probe.mid(1));
+    const bool made = tried.waitForFinished(30000) && tried.exitStatus() == QProcess::NormalExit &&
+                      tried.exitCode() == 0;
+    if (!made) {
+        const QString said = QString::fromLocal8Bit(tried.readAll()).trimmed();
+        GTEST_SKIP() << "no private mount namespace with a small file system can be made here ("
+                     << qPrintable(probe.join(QLatin1Char(' ')))
+                     << "): " << qPrintable(said.isEmpty() ? tried.errorString() : said);
+    }
     QProcessEnvironment parameters;
     parameters.insert(QString::fromLatin1(MountEnv), mountPoint.path());
     const ChildTest::Run run = ChildTest::rerunCurrentTest(
-        {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"),
-         QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("mount -t tmpfs -o size=1m,mode=0700 clorvane-full \"$0\" && exec \"$@\""),
-         mountPoint.path()},
+        inPrivateNamespace(MountSmallFileSystem + QStringLiteral(" && exec \"$@\""),
+                           mountPoint.path()),
         parameters);
     EXPECT_TRUE(run.passed) << qPrintable(run.output);
 }

@@ -1,4 +1,5 @@
 #include "ChildTest.h"
+#include "PrivateHome.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -31,9 +32,13 @@ QString parameter(const char* name)
 Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvironment& parameters)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Root's runtime and config directories are not the child's to use.
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    // This program's private home is not the child's to use (the child may
+    // run as another user): without the marker the child makes its own,
+    // unless the parameters name the home it is to have.
+    const QString homeMarker = QString::fromLatin1(PrivateHome::Marker);
+    environment.remove(homeMarker);
+    if (parameters.contains(QStringLiteral("HOME")))
+        environment.insert(homeMarker, parameters.value(QStringLiteral("HOME")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(ChildMarker, QStringLiteral("1"));
     environment.insert(parameters);

@@ -31,8 +31,9 @@ struct Run {
 };
 
 // Runs the tests `filter` names (disabled ones included) again as `launcher` +
-// this program, with `parameters` added to the environment. HOME and the
-// runtime directory are the child's own unless `parameters` names them.
+// this program, with `parameters` added to the environment. The child makes
+// a private home of its own (HOME and the XDG folders), unless `parameters`
+// names HOME: it then keeps that and whatever XDG folders `parameters` names.
 Run rerun(const QString& filter, const QStringList& launcher,
           const QProcessEnvironment& parameters = {});
 Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters = {});

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 
+#include <ostream>
+
 namespace {
 
 using ClorvaneWindowTest = WindowFixture;
@@ -97,6 +99,11 @@ struct PanelCase {
     std::vector<PanelAction> actions;
     bool shown;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SavePanelHeightTest : public WindowFixture,
                             public ::testing::WithParamInterface<PanelCase> {};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,11 @@ struct FilterCase {
     QString filter;
     QStringList nameFilters;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FilterConversionTest : public ::testing::TestWithParam<FilterCase> {};
 
@@ -92,6 +98,11 @@ struct OfferCase {
     QString choose;
     QStringList offered; // sorted, directories included
 };
+
+void PrintTo(const OfferCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CommonDialogOfferTest : public CommonDialogTest,
                               public ::testing::WithParamInterface<OfferCase> {};

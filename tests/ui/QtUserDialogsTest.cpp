@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Answer = UserDialogs::Answer;
@@ -54,6 +56,11 @@ struct MessageCase {
     QStringList buttonTexts; // sorted
     QMessageBox::Icon qtIcon;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MessageBoxTest : public ::testing::TestWithParam<MessageCase> {};
 
@@ -157,6 +164,11 @@ struct PromptCase {
     QString typed;
     UserDialogs::PromptResult expected;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InputPromptTest : public ::testing::TestWithParam<PromptCase> {};
 

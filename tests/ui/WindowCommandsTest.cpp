@@ -3,6 +3,8 @@
 
 #include <QFileDialog>
 
+#include <ostream>
+
 namespace {
 
 using WindowCommandsTest = WindowFixture;
@@ -65,6 +67,11 @@ struct PanelSaveCase {
     bool written;
     bool panelShownAfter;
 };
+
+void PrintTo(const PanelSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PanelSaveButtonTest : public WindowFixture,
                             public ::testing::WithParamInterface<PanelSaveCase> {};

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs setup.sh as an ordinary user (uid 65534 when started as root) on a
+# machine that lacks a package, with PATH holding only the tools setup.sh
+# needs, a dpkg that reports the package "jq" missing, and an apt-get and,
+# where asked, a sudo that only write down how they were called. Without sudo
+# the script must name what is missing and the command for root, and fail
+# before apt is touched; with sudo it installs through it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+cp "$root/scripts/setup.sh" "$work/setup.sh"
+
+mkdir "$work/bin"
+for tool in bash cat id sed; do
+  ln -s "$(command -v "$tool")" "$work/bin/$tool"
+done
+cat >"$work/bin/dpkg" <<'FAKE'
+#!/bin/sh
+# Called as "dpkg -s PACKAGE"; the packages named in MISSING are not installed.
+for p in $MISSING; do
+  if [ "$2" = "$p" ]; then
+    echo "dpkg-query: package '$2' is not installed" >&2
+    exit 1
+  fi
+done
+printf 'Package: %s\nStatus: install ok installed\n' "$2"
+FAKE
+cat >"$work/bin/apt-get" <<'FAKE'
+#!/bin/sh
+echo "apt-get $*" >>"$CALLS"
+FAKE
+cat >"$work/sudo" <<'FAKE'
+#!/bin/sh
+echo "sudo $*" >>"$CALLS"
+exec "$@"
+FAKE
+chmod 755 "$work/bin/dpkg" "$work/bin/apt-get" "$work/sudo"
+
+failed=0
+# check NAME SUDO(yes|no) MISSING STATUS CALLS LINE: runs setup.sh and
+# compares its exit status, the calls written down and a line of its output
+# (an empty LINE: it printed nothing).
+check() {
+  local name=$1 with_sudo=$2 missing=$3 want_status=$4 want_calls=$5 want_output=$6
+  rm -f "$work/bin/sudo" "$work/calls"
+  touch "$work/calls"
+  chmod 666 "$work/calls"
+  if [ "$with_sudo" = yes ]; then
+    ln -s "$work/sudo" "$work/bin/sudo"
+  fi
+  local status=0
+  "${as_user[@]}" env -i PATH="$work/bin" HOME=/nonexistent MISSING="$missing" \
+    CALLS="$work/calls" "$work/bin/bash" "$work/setup.sh" >"$work/output" 2>&1 || status=$?
+  local calls
+  calls=$(cat "$work/calls")
+  local output_ok=yes
+  if [ -z "$want_output" ]; then
+    [ -s "$work/output" ] && output_ok=no
+  elif ! grep -qxF -- "$want_output" "$work/output"; then
+    output_ok=no
+  fi
+  if [ "$status" != "$want_status" ] || [ "$calls" != "$want_calls" ] || [ "$output_ok" = no ]; then
+    echo "setup.sh, $name: exit status $status (expected $want_status)"
+    echo "  calls: ${calls:-none}"
+    echo "  expected: ${want_calls:-none}"
+    echo "  expected the line: ${want_output:-(no output)}"
+    sed 's/^/  said: /' "$work/output"
+    failed=1
+  fi
+}
+
+check "nothing missing" no "" 0 "" ""
+check "no sudo" no "jq xauth" 1 "" \
+  "  apt-get install --no-install-recommends xauth jq"
+check "with sudo" yes "jq" 0 \
+  "sudo apt-get update -q
+apt-get update -q
+sudo apt-get install -y -q --no-install-recommends jq
+apt-get install -y -q --no-install-recommends jq" "Installing: jq"
+
+if [ "$failed" = 0 ]; then
+  echo "setup.sh: every case as expected"
+fi
+exit "$failed"
