@@ -4,9 +4,9 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <QTemporaryDir>
 #include <sodium.h>
 #include <string>
-#include <QTemporaryDir>
 
 // Recording a password (its verifier is hashed, then the store is written) and
 // checking a typed one. Both must stay slow enough to make guessing costly and

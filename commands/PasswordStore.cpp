@@ -184,8 +184,9 @@ TerminatedVerifier terminatedVerifier(const QString& verifier)
         return result;
     const quint64 memoryKiB = match.captured(1).toULongLong();
     const quint64 passes = match.captured(2).toULongLong();
-    const bool withinBounds = memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
-                              passes <= PasswordStore::MaxCheckWorkKiB / qMax<quint64>(memoryKiB, 1);
+    const bool withinBounds =
+        memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
+        passes <= PasswordStore::MaxCheckWorkKiB / qMax<quint64>(memoryKiB, 1);
     result.checkable =
         withinBounds ? PasswordStore::Checkable::Yes : PasswordStore::Checkable::TooCostly;
     return result;

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QVariant>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsFile {
 namespace {
@@ -101,8 +101,8 @@ void removeStaleCopies(const QString& target)
 // put in the file's place since it was looked at is not read.
 bool copyInto(const QString& path, QFile& copy)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         QFile original;
         struct stat info {};

@@ -26,11 +26,11 @@ Node nodeOf(const QString& filePath);
 // NoError once `filePath` holds the change. FormatError when the file does not
 // parse: it is then never written over, since a rewrite would drop what could
 // not be read. AccessError when it could not be locked, read, written or
-// replaced, or is no longer a regular file within MaxFileSize. The file is left with owner-only access, and so is its folder when
-// it was made here or is a folder of its own, not a symbolic link; a file
-// reached through a symbolic link is replaced at the link's target, and the
-// target's folder keeps its mode. Copies left by a writer killed before its
-// rename are removed.
+// replaced, or is no longer a regular file within MaxFileSize. The file is
+// left with owner-only access, and so is its folder when it was made here or
+// is a folder of its own, not a symbolic link; a file reached through a
+// symbolic link is replaced at the link's target, and the target's folder
+// keeps its mode. Copies left by a writer killed before its rename are removed.
 QSettings::Status replace(const QString& filePath, const Change& change);
 
 // Takes group and other access away from the file at `filePath` when it is a

@@ -28,13 +28,12 @@ protected:
         writeBytes(temp.storePath(), ini);
     }
 
-    static QString argon2Verifier(const char* password, int algorithm,
-                                  unsigned long long passes, size_t memoryBytes)
+    static QString argon2Verifier(const char* password, int algorithm, unsigned long long passes,
+                                  size_t memoryBytes)
     {
         std::array<char, crypto_pwhash_STRBYTES> out{};
-        if (sodium_init() < 0 ||
-            crypto_pwhash_str_alg(out.data(), password, std::strlen(password), passes,
-                                  memoryBytes, algorithm) != 0)
+        if (sodium_init() < 0 || crypto_pwhash_str_alg(out.data(), password, std::strlen(password),
+                                                       passes, memoryBytes, algorithm) != 0)
             return {};
         return QString::fromLatin1(out.data());
     }
@@ -75,7 +74,8 @@ void PrintTo(const Uncheckable& c, std::ostream* os)
     *os << c.name;
 }
 
-const QString SaltAndHash = QStringLiteral("c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA");
+const QString SaltAndHash =
+    QStringLiteral("c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA");
 
 class UncheckableEntry : public PasswordGateTest,
                          public ::testing::WithParamInterface<Uncheckable> {};
@@ -110,17 +110,17 @@ TEST_P(UncheckableEntry, EndsLoadAndOpenWithoutAsking)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, UncheckableEntry,
-    ::testing::Values(
-        Uncheckable{"MostCostlyArgon2id",
-                    QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + SaltAndHash,
-                    Texts::VerifierTooCostly},
-        Uncheckable{"MemoryBeyondTheBound",
-                    QStringLiteral("$argon2i$v=19$m=4194304,t=3,p=1$") + SaltAndHash,
-                    Texts::VerifierTooCostly},
-        Uncheckable{"OtherAlgorithm", QStringLiteral("$argon2d$v=19$m=8,t=1,p=1$") + SaltAndHash,
-                    Texts::VerifierUnreadable},
-        Uncheckable{"NotAVerifier", QStringLiteral("mot de passe en clair"),
-                    Texts::VerifierUnreadable}),
+    ::testing::Values(Uncheckable{"MostCostlyArgon2id",
+                                  QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + SaltAndHash,
+                                  Texts::VerifierTooCostly},
+                      Uncheckable{"MemoryBeyondTheBound",
+                                  QStringLiteral("$argon2i$v=19$m=4194304,t=3,p=1$") + SaltAndHash,
+                                  Texts::VerifierTooCostly},
+                      Uncheckable{"OtherAlgorithm",
+                                  QStringLiteral("$argon2d$v=19$m=8,t=1,p=1$") + SaltAndHash,
+                                  Texts::VerifierUnreadable},
+                      Uncheckable{"NotAVerifier", QStringLiteral("mot de passe en clair"),
+                                  Texts::VerifierUnreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The gate through Open: the same questions as Load, then the file's bytes as

@@ -181,9 +181,8 @@ QString verifierOf(const char* password, int algorithm, unsigned long long passe
                    size_t memoryBytes)
 {
     std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (sodium_init() < 0 ||
-        crypto_pwhash_str_alg(out.data(), password, std::strlen(password), passes, memoryBytes,
-                              algorithm) != 0)
+    if (sodium_init() < 0 || crypto_pwhash_str_alg(out.data(), password, std::strlen(password),
+                                                   passes, memoryBytes, algorithm) != 0)
         return {};
     return QString::fromLatin1(out.data());
 }
@@ -223,7 +222,8 @@ TEST(PasswordStoreVerify, RefusesVerifiersBeyondTheBoundsOrThatDoNotDecode)
 {
     const QString cheap =
         verifierOf("pw", crypto_pwhash_ALG_ARGON2ID13, 1, crypto_pwhash_argon2id_MEMLIMIT_MIN);
-    ASSERT_TRUE(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$"))) << qPrintable(cheap);
+    ASSERT_TRUE(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$")))
+        << qPrintable(cheap);
     const QString saltAndHash = cheap.section(QLatin1Char('$'), 4);
     const auto withCosts = [&](const char* head) {
         return QString::fromLatin1(head) + QLatin1Char('$') + saltAndHash;
@@ -255,7 +255,8 @@ TEST(PasswordStoreVerify, RefusesVerifiersBeyondTheBoundsOrThatDoNotDecode)
         {cheap.left(cheap.size() - 5), C::Unparseable},
         {cheap + QLatin1Char('\xE9'), C::Unparseable},
         {cheap + QLatin1Char('\n'), C::Unparseable},
-        {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$") + saltAndHash + QChar(0x20AC), C::Unparseable},
+        {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$") + saltAndHash + QChar(0x20AC),
+         C::Unparseable},
         {QStringLiteral("hello"), C::Unparseable},
         {QString(), C::Unparseable},
     };

@@ -90,7 +90,8 @@ TEST_F(StoreTargetTest, PanelSaveNamingTheStoreIsRefused)
 // Another file of the same name elsewhere, or one beside the store, is saved.
 TEST_F(StoreTargetTest, OtherFilesBesideTheStoreAreSaved)
 {
-    const QString beside = QFileInfo(temp.storePath()).absolutePath() + QStringLiteral("/notes.sec");
+    const QString beside =
+        QFileInfo(temp.storePath()).absolutePath() + QStringLiteral("/notes.sec");
     const QString sameName = path(QStringLiteral("clorvane.ini"));
     for (const QString& target : {beside, sameName}) {
         writeBytes(target, "old");

@@ -138,9 +138,8 @@ TEST_F(StoreFolder, NextWriteRemovesWhatKilledWritersLeft)
     for (int kill = 0; kill < 200 && copiesLeft < 5; ++kill) {
         SCOPED_TRACE(kill);
         QProcess helper;
-        helper.start(QStringLiteral(FAULT_HELPER),
-                     {QStringLiteral("store-loop"), temp.storePath(),
-                      QStringLiteral("/run %1/").arg(kill)});
+        helper.start(QStringLiteral(FAULT_HELPER), {QStringLiteral("store-loop"), temp.storePath(),
+                                                    QStringLiteral("/run %1/").arg(kill)});
         ASSERT_TRUE(helper.waitForStarted(10000));
         ASSERT_TRUE(helper.waitForReadyRead(30000));
         std::this_thread::sleep_for(

@@ -102,8 +102,7 @@ Identity identityOf(const QString& path)
 
 // Runs `work` on a thread; if it is still blocked on the pipe after a while,
 // opening and closing the pipe's other end ends it, and the test fails.
-template <typename Work>
-auto withinAFewSeconds(const QString& fifo, Work work)
+template <typename Work> auto withinAFewSeconds(const QString& fifo, Work work)
 {
     auto result = std::async(std::launch::async, work);
     if (result.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
@@ -145,15 +144,15 @@ TEST_P(StoreNodes, AreRefusedWithoutBeingOpened)
     EXPECT_TRUE(message.contains(QStringLiteral("ni lu ni modifié"))) << qPrintable(message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, StoreNodes,
-    ::testing::Values(NodeCase{"Pipe", makeFifo, Kind::NotRegular},
-                      NodeCase{"Socket", makeSocket, Kind::NotRegular},
-                      NodeCase{"Folder", makeFolder, Kind::NotRegular},
-                      NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular},
-                      NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular},
-                      NodeCase{"SparseTerabyte", makeSparseTerabyte, Kind::TooLarge}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreNodes,
+                         ::testing::Values(NodeCase{"Pipe", makeFifo, Kind::NotRegular},
+                                           NodeCase{"Socket", makeSocket, Kind::NotRegular},
+                                           NodeCase{"Folder", makeFolder, Kind::NotRegular},
+                                           NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular},
+                                           NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular},
+                                           NodeCase{"SparseTerabyte", makeSparseTerabyte,
+                                                    Kind::TooLarge}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At the limit a store is still read and written.
 TEST_F(StoreNode, StoreAtTheSizeLimitIsReadAndWritten)

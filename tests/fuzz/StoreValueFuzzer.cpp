@@ -25,8 +25,8 @@ void requireWithinBound(const QString& verifier)
     unsigned long long memoryKiB = 0;
     unsigned long long passes = 0;
     unsigned lanes = 0;
-    require(std::sscanf(fields[3].constData(), "m=%llu,t=%llu,p=%u", &memoryKiB, &passes,
-                        &lanes) == 3,
+    require(std::sscanf(fields[3].constData(), "m=%llu,t=%llu,p=%u", &memoryKiB, &passes, &lanes) ==
+                3,
             "a checked verifier names its costs");
     require(memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
                 memoryKiB * passes <= PasswordStore::MaxCheckWorkKiB,
