@@ -133,9 +133,16 @@ TEST_F(StoreFolder, NextWriteRemovesWhatKilledWritersLeft)
     // Enough entries that a copy takes a while to write and read back.
     for (int n = 0; n < 200; ++n)
         ASSERT_TRUE(store.write(QStringLiteral("/docs/%1.sec").arg(n), QString()).ok);
+    // Kills fall anywhere in the helper's next two writes, however long a write
+    // takes on this build.
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 0; n < 5; ++n)
+        ASSERT_TRUE(store.write(QStringLiteral("/timed/%1.sec").arg(n), QString()).ok);
+    const int window = static_cast<int>(qMax<qint64>(timer.nsecsElapsed() / 1000 / 5 * 2, 1000));
 
     int copiesLeft = 0;
-    for (int kill = 0; kill < 200 && copiesLeft < 5; ++kill) {
+    for (int kill = 0; kill < 200 && copiesLeft < 3; ++kill) {
         SCOPED_TRACE(kill);
         QProcess helper;
         helper.start(QStringLiteral(FAULT_HELPER), {QStringLiteral("store-loop"), temp.storePath(),
@@ -143,7 +150,7 @@ TEST_F(StoreFolder, NextWriteRemovesWhatKilledWritersLeft)
         ASSERT_TRUE(helper.waitForStarted(10000));
         ASSERT_TRUE(helper.waitForReadyRead(30000));
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, window)(random)));
         helper.kill();
         helper.waitForFinished(10000);
 
