@@ -2,8 +2,11 @@
 #include "FrenchTranslation.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <QApplication>
 #include <QIcon>
+#include <QList>
+#include <QStringList>
 
 namespace {
 
@@ -20,6 +23,61 @@ constexpr const char* NoDisplayMessage =
     "clorvane : aucun écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides) ; "
     "pour le lancer sans écran : xvfb-run -a build/app/clorvane\n";
 
+// Qt tries Wayland first when a Wayland session is named and X11 after it when
+// DISPLAY is set, so nothing is added to that order here: a QT_QPA_PLATFORM
+// set by the program would also pass to every program it starts. When every
+// platform fails, Qt ends the process with an abort and an English message
+// about reinstalling; this one says which displays were tried.
+QString platformFailureMessage()
+{
+    QStringList tried;
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            tried.append(
+                QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name)));
+    }
+    return QStringLiteral(
+               "clorvane : l'écran graphique ne peut pas être ouvert (%1) ; vérifiez "
+               "ces variables et, pour Wayland, que le paquet qt6-wayland est installé\n")
+        .arg(tried.join(QStringLiteral(", ")));
+}
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+QtMessageHandler qtHandler = nullptr;
+
+void replayHeldMessages()
+{
+    for (const HeldMessage& held : heldMessages)
+        qtHandler(held.type,
+                  QMessageLogContext(nullptr, 0, nullptr,
+                                     held.category.isNull() ? nullptr : held.category.constData()),
+                  held.text);
+    heldMessages.clear();
+}
+
+// While the platform starts, Qt's reports are held back: they are given out
+// as they came once it has started, and replaced by the program's one line
+// when it cannot (QT_DEBUG_PLUGINS=1 still shows them, for a developer).
+void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    if (!qEnvironmentVariableIsEmpty("QT_DEBUG_PLUGINS")) {
+        replayHeldMessages();
+        qtHandler(QtWarningMsg, context, text);
+    }
+    std::fputs(platformFailureMessage().toLocal8Bit().constData(), stderr);
+    // Qt aborts once this handler returns from a fatal message.
+    std::_Exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +86,10 @@ int main(int argc, char** argv)
         std::fputs(NoDisplayMessage, stderr);
         return 1;
     }
+    qtHandler = qInstallMessageHandler(holdStartMessages);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    replayHeldMessages();
     // Both windows take this icon; the desktop file name lets the desktop match
     // the running window with its menu entry.
     QApplication::setWindowIcon(QIcon(QStringLiteral(CLORVANE_ICON_RESOURCE)));

@@ -41,6 +41,14 @@ inline const QString NoDocumentToSave =
     QStringLiteral("Ce texte n'est encore lié à aucun fichier.\n"
                    "Utilisez « Enregistrer Sous » du menu Fichier pour choisir où l'enregistrer.");
 
+// The spaces inside the quotation marks do not break: a line must not end
+// between "«" and the name it quotes.
+inline const QString NotAFileName = QStringLiteral(
+    "Le nom doit être celui d'un fichier, sans chemin : il ne peut pas être «\u00A0.\u00A0» ou "
+    "«\u00A0..\u00A0», ni contenir «\u00A0/\u00A0» ou un caractère nul.\n"
+    "Rien n'a été enregistré ; corrigez le nom puis cliquez de nouveau sur "
+    "«\u00A0Enregistrer\u00A0».");
+
 // %1 is the store file.
 inline const QString StoreUnparseable =
     QStringLiteral("Le fichier des mots de passe « %1 » est illisible.\n"

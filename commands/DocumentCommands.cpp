@@ -8,7 +8,10 @@
 #include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
+#include "SecretText.h"
 #include "UserDialogs.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,7 +29,13 @@ void DocumentCommands::load()
     if (!comm.showOpen())
         return abandonLoad();
 
+    // A Load given up at the password leaves the document state as it found it.
+    const QString previousDocPath = m_state.DocPath;
+    const QString previousPassWord = m_state.PassWord;
     ReadResult document;
+    // The unscrambled text goes to the editor or is wiped: a protected document
+    // whose password was not given must not linger in freed memory.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
         document = DocumentFiles::readUnscrambled(comm.fileName());
@@ -44,13 +53,17 @@ void DocumentCommands::load()
     if (const std::optional<QString> failure = readPassWord())
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
-        // Read again right before asking: the answer is checked against the
-        // entry as it stands when the prompt opens, whoever wrote it last.
-        if (const std::optional<QString> failure = readPassWord())
-            return abandonLoad(*failure);
         QString refusal;
-        if (!passwordGate(m_state.DocPath, m_state.PassWord, refusal))
+        const auto readAgain = [this](QString& verifier) {
+            const std::optional<QString> failure = readPassWord();
+            verifier = m_state.PassWord;
+            return failure;
+        };
+        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
+            m_state.DocPath = previousDocPath;
+            m_state.PassWord = previousPassWord;
             return abandonLoad(refusal);
+        }
     }
 
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))
@@ -78,17 +91,33 @@ std::optional<QString> DocumentCommands::readPassWord()
     return std::nullopt;
 }
 
-bool DocumentCommands::passwordGate(const QString& documentPath, const QString& verifier,
-                                    QString& refusal)
+bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
+                                    const ReadEntry& readAgain, QString& refusal)
 {
     // A verifier that cannot be checked would ask for ever.
-    const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
-    if (checkable != PasswordStore::Checkable::Yes) {
+    const auto uncheckable = [&](const QString& entry) {
+        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
+        if (checkable == PasswordStore::Checkable::Yes)
+            return false;
         refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
+        return true;
+    };
+    if (uncheckable(verifier))
+        return false;
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
+    // Read again right before asking: the answer is checked against the entry
+    // as it stands when the prompt opens, whoever wrote it last.
+    QString current;
+    if (const std::optional<QString> failure = readAgain(current)) {
+        refusal = *failure;
         return false;
     }
-    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-    return askUntilVerified(CommandTexts::AskPassword, verifier);
+    // The password was taken off meanwhile: there is nothing left to ask.
+    if (current.isEmpty())
+        return true;
+    if (uncheckable(current))
+        return false;
+    return askUntilVerified(CommandTexts::AskPassword, current);
 }
 
 void DocumentCommands::open()
@@ -99,6 +128,8 @@ void DocumentCommands::open()
         return;
 
     ReadResult document;
+    // A file kept behind its password is not left in freed memory either.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
         document = DocumentFiles::readPlainDocument(comm.fileName());
@@ -121,17 +152,21 @@ void DocumentCommands::open()
         if (!message.isEmpty())
             m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
     };
-    PasswordStore::Value entry = m_store.read(key);
-    if (entry.ok && !entry.verifier.isEmpty()) {
-        m_dialogs.pumpEvents();
-        // Read again right before asking, as Load does.
-        entry = m_store.read(key);
-    }
+    const PasswordStore::Value entry = m_store.read(key);
     if (!entry.ok)
         return refuse(CommandMessages::storeFailure(entry.error));
     if (!entry.verifier.isEmpty()) {
+        // Lets the new title paint before the gate covers the window.
+        m_dialogs.pumpEvents();
+        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
+            const PasswordStore::Value again = m_store.read(key);
+            if (!again.ok)
+                return CommandMessages::storeFailure(again.error);
+            verifier = again.verifier;
+            return std::nullopt;
+        };
         QString refusal;
-        if (!passwordGate(key, entry.verifier, refusal))
+        if (!passwordGate(key, entry.verifier, readAgain, refusal))
             return refuse(refusal);
     }
     showDocument(std::move(document.bytes));

@@ -31,8 +31,22 @@ QString SavePanelCommands::targetPath(const QString& directory, const QString& n
     return path;
 }
 
+bool SavePanelCommands::isFileName(const QString& name)
+{
+    return name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
 void SavePanelCommands::panelSave()
 {
+    // A path is never cleaned, so a name that climbs or enters folders, or that
+    // the system would cut at a NUL, would write one file and record the
+    // password under another. It is refused before any question, and the panel
+    // stays for the name to be corrected.
+    if (!isFileName(m_window.nameText())) {
+        m_dialogs.messageBox(CommandTexts::NotAFileName, Buttons::Ok, Icon::Warning);
+        return;
+    }
     const Answer answer =
         m_dialogs.messageBox(CommandTexts::AskPutPassword, Buttons::YesNoCancel, Icon::Question);
     if (answer == Answer::Cancel)

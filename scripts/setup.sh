@@ -7,10 +7,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6svg6
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6svg6
   libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick weston
   fonts-comic-neue fonts-urw-base35 fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev file libxml2-utils librsvg2-bin x11-utils
   util-linux procps jq

@@ -7,16 +7,22 @@
 #include "DriveList.h"
 #include "FontSubstitutions.h"
 #include "frmAbout.h"
+#include "PressableLabel.h"
 #include "Twips.h"
 #include "UiTexts.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +48,16 @@ void addSeparator(QMenu* menu, const char* name)
     menu->addSeparator()->setObjectName(QLatin1String(name));
 }
 
+// The editor's text can be made larger or smaller than the designed 8 points,
+// within sizes a text is still read at.
+constexpr int SmallestEditorPoints = 4;
+constexpr int LargestEditorPoints = 72;
+
+// Qt takes "[*]" in a window title for the place of its "modified" mark and
+// shows "[*][*]" as one "[*]": doubling every one shows any path as it is.
+const QString ModifiedPlaceholder = QStringLiteral("[*]");
+const QString ShownPlaceholder = QStringLiteral("[*][*]");
+
 } // namespace
 
 Clorvane::Clorvane(const QString& storePath, QWidget* parent)
@@ -59,8 +75,12 @@ Clorvane::Clorvane(const QString& storePath, QWidget* parent)
     buildControls();
     buildMenus();
     wireEvents();
+    buildKeyboard();
+    describeControls();
     resize(Twips::toPixels(DesignedClientWidth), height());
     setOuterHeight(PanelHiddenHeight);
+    updateSavePanel();
+    Text1->setFocus();
 }
 
 void Clorvane::buildControls()
@@ -80,7 +100,7 @@ void Clorvane::buildControls()
     Text2->setText(UiTexts::NameBoxInitialText);
     Command1 = place<QPushButton>(client, "Command1", 3720, 6720, 1815, 255);
     Command1->setText(UiTexts::SaveButton);
-    Label2 = place<QLabel>(client, "Label2", 8760, 6720, 1215, 255);
+    Label2 = place<PressableLabel>(client, "Label2", 8760, 6720, 1215, 255);
     Label2->setText(UiTexts::HidePanel);
     Label2->setAlignment(Qt::AlignCenter);
 
@@ -108,16 +128,151 @@ void Clorvane::wireEvents()
     connect(mnucharg, &QAction::triggered, this, [this] { m_documentCommands.load(); });
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
-    connect(mnuenreg, &QAction::triggered, this, [this] {
-        fillSavePanel();
-        setOuterHeight(PanelShownHeight);
-    });
+    connect(mnuenreg, &QAction::triggered, this, &Clorvane::showSavePanel);
     connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
-    connect(new ClickNotifier(Label2), &ClickNotifier::clicked, this,
-            [this] { setOuterHeight(PanelHiddenHeight); });
+    connect(Label2, &PressableLabel::pressed, this, [this] { setOuterHeight(PanelHiddenHeight); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_savePanelCommands.panelSave(); });
     connect(new ClickNotifier(Text2), &ClickNotifier::clicked, Text2, &QLineEdit::clear);
+}
+
+void Clorvane::buildKeyboard()
+{
+    mnuouvrir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // A disabled entry's shortcut does nothing until the entry is enabled.
+    mnuenr->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuquitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnufichier->installEventFilter(this);
+
+    // Enter in the name box saves, as a dialog's default button would; the
+    // button itself takes Enter as well as Space.
+    connect(Text2, &QLineEdit::returnPressed, Command1, &QPushButton::click);
+    Command1->setAutoDefault(true);
+
+    // Tab types a tab in the editor, so Ctrl+Tab, the usual way out of a text
+    // area, moves on from it; it works from every control alike.
+    auto* next = new QShortcut(this);
+    next->setKey(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    connect(next, &QShortcut::activated, this, [this] { focusNextPrevChild(true); });
+    auto* previous = new QShortcut(this);
+    previous->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+    connect(previous, &QShortcut::activated, this, [this] { focusNextPrevChild(false); });
+    setTabOrder(Text1, Drive1);
+    setTabOrder(Drive1, Dir1);
+    setTabOrder(Dir1, Text2);
+    setTabOrder(Text2, Command1);
+    setTabOrder(Command1, Label2);
+
+    for (QWidget* control : savePanelControls()) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), control, nullptr, nullptr,
+                                     Qt::WidgetShortcut);
+        connect(escape, &QShortcut::activated, Label2, &PressableLabel::press);
+    }
+
+    auto* zoomIn = new QShortcut(this);
+    zoomIn->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QShortcut::activated, this, [this] { zoomEditor(1); });
+    auto* zoomOut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), this);
+    connect(zoomOut, &QShortcut::activated, this, [this] { zoomEditor(-1); });
+    auto* zoomReset = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    connect(zoomReset, &QShortcut::activated, this, &Clorvane::resetEditorZoom);
+    Text1->viewport()->installEventFilter(this);
+}
+
+void Clorvane::describeControls()
+{
+    Text1->setAccessibleName(UiTexts::EditorName);
+    Text1->setAccessibleDescription(UiTexts::EditorDescription);
+    Drive1->setAccessibleName(UiTexts::DriveListName);
+    Drive1->setAccessibleDescription(UiTexts::DriveListDescription);
+    // On Linux a combo box gives assistive technologies its current item as its
+    // name, and takes what it is for from the label it is the buddy of. This
+    // label is never shown.
+    auto* driveLabel = new QLabel(UiTexts::DriveListName, centralWidget());
+    driveLabel->setObjectName(QStringLiteral("Drive1Name"));
+    driveLabel->setBuddy(Drive1);
+    driveLabel->hide();
+    Dir1->setAccessibleName(UiTexts::FolderListName);
+    Dir1->setAccessibleDescription(UiTexts::FolderListDescription);
+    // The header is hidden, but assistive technologies still read its column.
+    Dir1->setHeaderLabel(UiTexts::FolderListName);
+    Text2->setAccessibleName(UiTexts::NameBoxName);
+    Text2->setAccessibleDescription(UiTexts::NameBoxDescription);
+    Command1->setAccessibleName(UiTexts::SaveButton);
+    Command1->setAccessibleDescription(UiTexts::SaveButtonDescription);
+    Label2->setAccessibleName(UiTexts::HidePanel);
+    Label2->setAccessibleDescription(UiTexts::HidePanelDescription);
+}
+
+bool Clorvane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == mnufichier)
+        return pressMnemonic(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Wheel && watched == Text1->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // A wheel notch is 120 eighths of a degree; touchpads send less at a time.
+        m_wheelZoom += wheel->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        zoomEditor(steps);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Clorvane::pressMnemonic(QKeyEvent* event)
+{
+    // Qt's menu counts a disabled entry among those sharing a letter and then
+    // cannot move onto it, so "&Enregistrer", disabled, would keep the E from
+    // "&Enregistrer Sous". The letter is taken here only when that happens.
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier) || event->text().isEmpty())
+        return false;
+    const int letter = event->text().at(0).toUpper().unicode();
+    QList<QAction*> enabled;
+    bool disabledShares = false;
+    for (QAction* action : mnufichier->actions()) {
+        if (action->isSeparator() || !action->isVisible() ||
+            QKeySequence::mnemonic(action->text())[0].key() != letter)
+            continue;
+        if (action->isEnabled())
+            enabled.append(action);
+        else
+            disabledShares = true;
+    }
+    if (!disabledShares || enabled.isEmpty())
+        return false;
+    if (enabled.size() == 1) {
+        // The menu's own Enter closes it and triggers the entry, as a letter
+        // of its own would.
+        mnufichier->setActiveAction(enabled.first());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(mnufichier, &enter);
+        return true;
+    }
+    const qsizetype current = enabled.indexOf(mnufichier->activeAction());
+    mnufichier->setActiveAction(enabled.at((current + 1) % enabled.size()));
+    return true;
+}
+
+void Clorvane::zoomEditor(int points)
+{
+    const int size = Text1->font().pointSize();
+    const int wanted = std::clamp(size + points, SmallestEditorPoints, LargestEditorPoints);
+    if (wanted == size)
+        return;
+    QFont font = Text1->font();
+    font.setPointSize(wanted);
+    Text1->setFont(font);
+}
+
+void Clorvane::resetEditorZoom()
+{
+    // An empty font takes every attribute from the form again.
+    Text1->setFont(QFont());
 }
 
 bool Clorvane::event(QEvent* event)
@@ -138,14 +293,25 @@ void Clorvane::fillSavePanel()
     m_driveDirectoryLink->start(QDir::currentPath());
 }
 
+void Clorvane::showSavePanel()
+{
+    fillSavePanel();
+    // Folders may have come or gone since the panel was last in sight: it is
+    // listed again each time it is shown, here when it was in sight already,
+    // otherwise by updateSavePanel once it comes into sight.
+    if (!Dir1->isHidden())
+        Dir1->relist();
+    setOuterHeight(PanelShownHeight);
+}
+
 QString Clorvane::title() const
 {
-    return windowTitle();
+    return windowTitle().replace(ShownPlaceholder, ModifiedPlaceholder);
 }
 
 void Clorvane::setTitle(const QString& title)
 {
-    setWindowTitle(title);
+    setWindowTitle(QString(title).replace(ModifiedPlaceholder, ShownPlaceholder));
 }
 
 QString Clorvane::editorText() const
@@ -169,7 +335,8 @@ void Clorvane::enableSave()
 
 QString Clorvane::directoryPath() const
 {
-    return Dir1->currentPath();
+    // The folder the user sees highlighted, which a single click chooses.
+    return Dir1->chosenPath();
 }
 
 QString Clorvane::nameText() const
@@ -179,6 +346,15 @@ QString Clorvane::nameText() const
 
 void Clorvane::setOuterHeight(int twips)
 {
+    // A maximised or full-screen window keeps the size the desktop gave it: a
+    // Wayland compositor ends a client whose window leaves that size, and an X11
+    // window manager shrinks it into a strip. The panel is shown or hidden there
+    // by itself.
+    if (keepsItsSize()) {
+        m_savePanelShown = twips > PanelHiddenHeight;
+        updateSavePanel();
+        return;
+    }
     // The form was drawn for a caption, menu bar and borders 795 twips high (a
     // 4680 client area in a 5475 window). Frames differ from one platform to the
     // next (offscreen there is none), so the outer height is turned into the
@@ -188,6 +364,57 @@ void Clorvane::setOuterHeight(int twips)
     const int designedFrame = PanelHiddenHeight - DesignedClientHeight;
     const int client = Twips::toPixels(twips - designedFrame);
     resize(width(), menuBar()->heightForWidth(width()) + client);
+}
+
+bool Clorvane::keepsItsSize() const
+{
+    return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void Clorvane::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    followHeight();
+}
+
+void Clorvane::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        followHeight();
+}
+
+void Clorvane::followHeight()
+{
+    if (!keepsItsSize())
+        m_savePanelShown = centralWidget()->height() > Twips::toPixels(DesignedClientHeight);
+    updateSavePanel();
+}
+
+QList<QWidget*> Clorvane::savePanelControls() const
+{
+    return {Drive1, Dir1, Text2, Command1, Label2};
+}
+
+void Clorvane::updateSavePanel()
+{
+    QWidget* focused = focusWidget();
+    bool panelHadFocus = false;
+    const bool listWasShown = !Dir1->isHidden();
+    const int clientHeight = centralWidget()->height();
+    for (QWidget* control : savePanelControls()) {
+        panelHadFocus =
+            panelHadFocus || (focused && (control == focused || control->isAncestorOf(focused)));
+        control->setVisible(m_savePanelShown && control->y() < clientHeight);
+    }
+    // Hiding the focused control would hand the focus to whatever comes next;
+    // the user goes on typing in the editor.
+    if (panelHadFocus && !focused->isVisible())
+        Text1->setFocus();
+    // However the panel came into sight (the menu, the user's own resize, a
+    // restored window), the folders are listed as they are now.
+    if (!listWasShown && !Dir1->isHidden() && m_savePanelFilled)
+        Dir1->relist();
 }
 
 void Clorvane::setBusy(bool busy)

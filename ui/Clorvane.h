@@ -13,6 +13,7 @@
 class DirectoryList;
 class DriveDirectoryLink;
 class DriveList;
+class PressableLabel;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -46,13 +47,32 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
     void wireEvents();
+    void buildKeyboard();
+    void describeControls();
     // Shows the current directory in the save panel, once.
     void fillSavePanel();
+    void showSavePanel();
+
+    // A maximised or full-screen window is given its size by the desktop.
+    bool keepsItsSize() const;
+    // A window of its own size shows the panel its height reaches.
+    void followHeight();
+    // Shows the panel's controls that are in sight and hides the others, so
+    // that none out of sight takes the focus or is announced.
+    void updateSavePanel();
+    QList<QWidget*> savePanelControls() const;
+    // A mnemonic that a disabled entry shares still reaches the enabled one.
+    bool pressMnemonic(QKeyEvent* event);
+    void zoomEditor(int points);
+    void resetEditorZoom();
 
     DocumentState m_state;
     PasswordStore m_store;
@@ -67,9 +87,11 @@ private:
     DirectoryList* Dir1 = nullptr;
     QLineEdit* Text2 = nullptr;
     QPushButton* Command1 = nullptr;
-    QLabel* Label2 = nullptr;
+    PressableLabel* Label2 = nullptr;
     DriveDirectoryLink* m_driveDirectoryLink = nullptr;
     bool m_savePanelFilled = false;
+    bool m_savePanelShown = false;
+    int m_wheelZoom = 0; // eighths of a degree not yet turned into a zoom step
 
     QMenu* mnufichier = nullptr;
     QAction* mnucharg = nullptr;

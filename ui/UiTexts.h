@@ -11,6 +11,24 @@ inline const QString NameBoxInitialText = QStringLiteral("Entrer içi le nom du 
 inline const QString SaveButton = QStringLiteral("Enregistrer");
 inline const QString HidePanel = QStringLiteral("Masquer");
 
+// What assistive technologies say of each control of the main window.
+inline const QString EditorName = QStringLiteral("Texte du document");
+inline const QString EditorDescription =
+    QStringLiteral("Entrer Votre Texte Içi. Ctrl+Tab passe au panneau d'enregistrement.");
+inline const QString DriveListName = QStringLiteral("Lecteur");
+inline const QString DriveListDescription =
+    QStringLiteral("Le lecteur du dossier où le document sera enregistré.");
+inline const QString FolderListName = QStringLiteral("Dossier");
+inline const QString FolderListDescription =
+    QStringLiteral("Le dossier où le document sera enregistré ; Entrée ouvre le dossier choisi.");
+inline const QString NameBoxName = QStringLiteral("Nom du fichier");
+inline const QString NameBoxDescription =
+    QStringLiteral("Le nom du document, sans « .sec », qui est ajouté. Entrée l'enregistre.");
+inline const QString SaveButtonDescription =
+    QStringLiteral("Enregistre le document dans le dossier choisi, sous le nom donné.");
+inline const QString HidePanelDescription =
+    QStringLiteral("Masque le panneau d'enregistrement. Échap fait de même.");
+
 inline const QString FileMenu = QStringLiteral("&Fichier");
 inline const QString LoadEntry = QStringLiteral("&Charger un document .sec");
 inline const QString OpenEntry = QStringLiteral("Ouvrir");

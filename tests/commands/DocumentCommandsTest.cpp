@@ -2,7 +2,12 @@
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <QDir>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +184,193 @@ TEST_F(LoadTest, UnparseableStoreNeverLetsAProtectedTextThrough)
 
     EXPECT_EQ(window.title(), Default);
     EXPECT_EQ(window.textSets, 0);
+}
+
+// A Load given up at the password, or whose second store read fails, leaves
+// DocPath and PassWord as the earlier Load left them: a panel save that follows
+// asks about the password of the document that is really current, or of none.
+struct EarlierLoad {
+    const char* name;
+    const char* password; // nullptr: nothing loaded; "": loaded without a password
+};
+
+void PrintTo(const EarlierLoad& earlier, std::ostream* out)
+{
+    *out << earlier.name;
+}
+
+class AbandonedLoadTest : public CommandsFixture,
+                          public ::testing::WithParamInterface<EarlierLoad> {
+protected:
+    void SetUp() override
+    {
+        const char* password = GetParam().password;
+        if (password) {
+            const QString earlier = path(QStringLiteral("avant.sec"));
+            writeSecured(earlier, "avant");
+            if (*password) {
+                protect(earlier, QString::fromUtf8(password));
+                dialogs.message(Texts::DocumentHasPassword)
+                    .type(Texts::AskPassword, QString::fromUtf8(password));
+            }
+            window.comm.choose(earlier);
+            commands.load();
+            ASSERT_TRUE(dialogs.finished());
+            ASSERT_EQ(state.DocPath, earlier);
+        }
+        kept = state;
+        writeSecured(abandoned, "cach\xE9");
+        protect(abandoned, AbandonedPassword);
+        window.comm.choose(abandoned);
+        window.text = QStringLiteral("texte");
+        textSets = window.textSets;
+    }
+
+    void expectNothingLeftOfTheAbandonedLoad()
+    {
+        EXPECT_EQ(window.title().toStdString(), "Clorvane");
+        EXPECT_EQ(window.textSets, textSets);
+        EXPECT_EQ(state.DocPath.toStdString(), kept.DocPath.toStdString());
+        EXPECT_EQ(state.PassWord.toStdString(), kept.PassWord.toStdString());
+
+        // Yes, then the earlier document's questions if it had a password (the
+        // abandoned document's password is refused there), then a new password.
+        const char* password = GetParam().password;
+        window.directory = temp.path();
+        window.name = QStringLiteral("suite");
+        dialogs.message(Texts::AskPutPassword, Answer::Yes);
+        if (password && *password)
+            dialogs.message(Texts::AskChangePassword, Answer::Yes)
+                .type(Texts::AskOldPassword, AbandonedPassword)
+                .type(Texts::AskOldPassword, QString::fromUtf8(password));
+        dialogs.type(Texts::AskNewPassword, QStringLiteral("neuf"))
+            .type(Texts::ConfirmNewPassword, QStringLiteral("neuf"));
+        panel.panelSave();
+        EXPECT_TRUE(dialogs.finished());
+        EXPECT_TRUE(PasswordStore::verify(QStringLiteral("neuf"),
+                                          store.read(path(QStringLiteral("suite.sec"))).verifier));
+    }
+
+    const QString AbandonedPassword = QStringLiteral("abandonné");
+    const QString abandoned = path(QStringLiteral("abandonne.sec"));
+    DocumentState kept;
+    int textSets = 0;
+};
+
+TEST_P(AbandonedLoadTest, CancelledPromptPutsDocPathAndPassWordBack)
+{
+    dialogs.message(Texts::DocumentHasPassword)
+        .type(Texts::AskPassword, QStringLiteral("faux"))
+        .cancelPrompt(Texts::AskPassword);
+    commands.load();
+    expectNothingLeftOfTheAbandonedLoad();
+}
+
+TEST_P(AbandonedLoadTest, FailedSecondStoreReadPutsDocPathAndPassWordBack)
+{
+    const QByteArray goodStore = readBytes(temp.storePath());
+    // The store breaks while the user reads that the document has a password.
+    dialogs
+        .message(Texts::DocumentHasPassword, Answer::Ok,
+                 [&] { writeBytes(temp.storePath(), "[Clorvane\ngarbage"); })
+        .messageContaining(temp.storePath());
+    commands.load();
+    writeBytes(temp.storePath(), goodStore);
+    expectNothingLeftOfTheAbandonedLoad();
+}
+
+INSTANTIATE_TEST_SUITE_P(After, AbandonedLoadTest,
+                         ::testing::Values(EarlierLoad{"NothingLoaded", nullptr},
+                                           EarlierLoad{"LoadWithoutPassword", ""},
+                                           EarlierLoad{"LoadWithPassword", "premier"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a protected document held must not stay in memory once its Load is
+// given up. The document's bytes are made by a formula and never kept whole by
+// the test, so any copy a scan of the process finds was left by the Load. The
+// scan itself allocates nothing, so that it cannot write over freed memory that
+// still holds the text.
+char secretByte(qsizetype i)
+{
+    return char('a' + ((quint32(i) * 2654435761u) >> 13) % 26);
+}
+
+constexpr qsizetype SecretLength = 64 * 1024;
+constexpr qsizetype ProbeOffset = 40000;
+constexpr qsizetype ProbeLength = 64;
+
+bool memoryHoldsTheSecret()
+{
+    static char maps[1 << 20];
+    static char chunk[1 << 20];
+    const int mapsFd = ::open("/proc/self/maps", O_RDONLY);
+    const int memFd = ::open("/proc/self/mem", O_RDONLY);
+    qsizetype mapsSize = 0;
+    for (ssize_t got = 1; mapsFd >= 0 && got > 0 && mapsSize < qsizetype(sizeof maps) - 1;
+         mapsSize += got)
+        got = std::max<ssize_t>(::read(mapsFd, maps + mapsSize, sizeof maps - 1 - mapsSize), 0);
+    maps[mapsSize] = '\0';
+    bool found = false;
+    for (char* line = maps; !found && memFd >= 0 && *line;) {
+        char* next = std::strchr(line, '\n');
+        char* lineEnd = next ? next : line + std::strlen(line);
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        // Sanitizer shadow memory is reserved by the terabyte and holds no data.
+        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) == 3 && perms[0] == 'r' &&
+            perms[1] == 'w' && end - start <= (1ull << 30)) {
+            for (unsigned long long at = start; !found && at < end;
+                 at += sizeof chunk - ProbeLength) {
+                const ssize_t got = ::pread(
+                    memFd, chunk, std::min<unsigned long long>(sizeof chunk, end - at), off_t(at));
+                for (ssize_t p = 0; !found && p + ProbeLength <= got; ++p) {
+                    qsizetype j = 0;
+                    while (j < ProbeLength && chunk[p + j] == secretByte(ProbeOffset + j))
+                        ++j;
+                    found = j == ProbeLength;
+                }
+                if (got < ssize_t(sizeof chunk))
+                    break;
+            }
+        }
+        line = next ? lineEnd + 1 : lineEnd;
+    }
+    // The copy the scan made of what it found must not be found by the next scan.
+    std::memset(chunk, 0, sizeof chunk);
+    if (mapsFd >= 0)
+        ::close(mapsFd);
+    if (memFd >= 0)
+        ::close(memFd);
+    EXPECT_TRUE(mapsFd >= 0 && memFd >= 0 && mapsSize > 0) << "cannot read this process's memory";
+    return found;
+}
+
+using AbandonedTextTest = CommandsFixture;
+
+TEST_F(AbandonedTextTest, IsWipedFromMemory)
+{
+    const QString abandoned = path(QStringLiteral("abandonne.sec"));
+    {
+        QByteArray scrambled(SecretLength, '\0');
+        for (qsizetype i = 0; i < SecretLength; ++i)
+            scrambled[i] = secretByte(i);
+        Module1::CryptText(scrambled.data(), std::size_t(scrambled.size()));
+        writeBytes(abandoned, scrambled + "\r\n");
+    }
+    protect(abandoned, QStringLiteral("pw"));
+    ASSERT_FALSE(memoryHoldsTheSecret());
+    window.comm.choose(abandoned);
+    bool heldWhileAsking = false;
+    dialogs
+        .message(Texts::DocumentHasPassword, Answer::Ok,
+                 [&] { heldWhileAsking = memoryHoldsTheSecret(); })
+        .cancelPrompt(Texts::AskPassword);
+
+    commands.load();
+
+    ASSERT_TRUE(heldWhileAsking) << "the scan does not find the document where it is";
+    EXPECT_FALSE(memoryHoldsTheSecret());
 }
 
 class OpenTest : public CommandsFixture {};

@@ -123,6 +123,56 @@ INSTANTIATE_TEST_SUITE_P(
                                   Texts::VerifierUnreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The entry is read again while the information message is up: the prompt
+// checks the entry as it stands then, for Load and Open alike.
+TEST_F(PasswordGateTest, EntryChangedBeforeThePromptIsTheOneChecked)
+{
+    const QString doc = path(QStringLiteral("secret.sec"));
+    writeSecured(doc, QByteArray("texte"));
+    const QString tooCostly =
+        QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + QString(SaltAndHash);
+    for (const bool throughOpen : {false, true}) {
+        SCOPED_TRACE(throughOpen ? "Open" : "Load");
+        const auto run = [&] {
+            window.comm.choose(doc);
+            if (throughOpen)
+                commands.open();
+            else
+                commands.load();
+        };
+
+        // Another password set meanwhile is the one asked for.
+        protect(doc, QStringLiteral("ancien"));
+        dialogs
+            .message(Texts::DocumentHasPassword, Answer::Ok,
+                     [&] { protect(doc, QStringLiteral("nouveau")); })
+            .type(Texts::AskPassword, QStringLiteral("ancien"))
+            .type(Texts::AskPassword, QStringLiteral("nouveau"));
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), doc);
+        EXPECT_EQ(window.textSets, 1);
+
+        // Taken off meanwhile: nothing is left to ask.
+        protect(doc, QStringLiteral("ancien"));
+        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { protect(doc, QString()); });
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), doc);
+        EXPECT_EQ(window.textSets, 1);
+
+        // Replaced by one that cannot be checked: refused without asking.
+        protect(doc, QStringLiteral("ancien"));
+        window.setTitle(QStringLiteral("/before.txt"));
+        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { recordRaw(doc, tooCostly); })
+            .message(Texts::PasswordCannotBeChecked.arg(doc, Texts::VerifierTooCostly));
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), throughOpen ? QStringLiteral("/before.txt") : Default);
+        EXPECT_EQ(window.textSets, 0);
+    }
+}
+
 // The gate through Open: the same questions as Load, then the file's bytes as
 // they are; the secured document's state stays that of the last Load.
 TEST_F(PasswordGateTest, OpenAsksForThePasswordOfAProtectedFileFirst)

@@ -2,6 +2,7 @@
 #include "CommandTexts.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <ostream>
 
@@ -41,6 +42,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetPathTest,
                                            TargetCase{"/home/u", "", "/home/u/.sec"},
                                            TargetCase{"/home/u", "Entrer içi le nom du fichier",
                                                       "/home/u/Entrer içi le nom du fichier.sec"}));
+
+// The name box takes a file name: what would climb or enter a folder, or be
+// cut at a NUL by the system, is refused before any question, nothing is
+// written or recorded and the panel stays; every other name is used as typed.
+struct NameCase {
+    const char* label;
+    QString name;
+    QString savedAs; // empty when the name is refused
+};
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class NameBoxTest : public CommandsFixture, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameBoxTest, RefusesAPathAndKeepsEveryOtherName)
+{
+    const NameCase& c = GetParam();
+    const QString folder = path(QStringLiteral("dossier/sous"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dossier/e"))));
+    window.directory = folder;
+    window.name = c.name;
+    window.text = QStringLiteral("texte");
+    if (c.savedAs.isEmpty())
+        dialogs.message(Texts::NotAFileName);
+    else
+        dialogs.message(Texts::AskPutPassword, Answer::Yes)
+            .type(Texts::AskNewPassword, QStringLiteral("pw"))
+            .type(Texts::ConfirmNewPassword, QStringLiteral("pw"));
+
+    panel.panelSave();
+
+    QStringList written;
+    for (QDirIterator it(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        written << QDir(temp.path()).relativeFilePath(it.next());
+    written.removeAll(QDir(temp.path()).relativeFilePath(temp.storePath()));
+    if (c.savedAs.isEmpty()) {
+        EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
+        EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(temp.storePath()));
+        EXPECT_EQ(window.height, DocumentWindow::PanelShownHeight);
+        EXPECT_EQ(window.title().toStdString(), "Clorvane");
+        EXPECT_TRUE(state.DocPath.isEmpty());
+    } else {
+        const QString file = folder + QLatin1Char('/') + c.savedAs;
+        EXPECT_EQ(written, QStringList{QStringLiteral("dossier/sous/") + c.savedAs});
+        EXPECT_EQ(readBytes(file), securedBytes("texte"));
+        EXPECT_EQ(window.title().toStdString(), file.toStdString());
+        EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), store.read(file).verifier));
+        EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
+    }
+}
+
+const QChar Nul(u'\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameBoxTest,
+    ::testing::Values(
+        NameCase{"Dot", QStringLiteral("."), {}}, NameCase{"DotDot", QStringLiteral(".."), {}},
+        NameCase{"IntoThisFolder", QStringLiteral("./notes"), {}},
+        NameCase{"UpAndAcross", QStringLiteral("../e/journal"), {}},
+        NameCase{"DownAndUp", QStringLiteral("a/../b"), {}},
+        NameCase{"Slash", QStringLiteral("/"), {}},
+        NameCase{"TrailingSlash", QStringLiteral("notes/"), {}},
+        NameCase{"Absolute", QStringLiteral("/tmp/x.sec"), {}},
+        NameCase{"NulInside", QStringLiteral("lettre") + Nul + QStringLiteral("privee"), {}},
+        NameCase{"NulAlone", QString(Nul), {}},
+        NameCase{"Empty", QString(), QStringLiteral(".sec")},
+        NameCase{"InitialText", QStringLiteral("Entrer içi le nom du fichier"),
+                 QStringLiteral("Entrer içi le nom du fichier.sec")},
+        NameCase{"ExtensionOnly", QStringLiteral(".sec"), QStringLiteral(".sec")},
+        NameCase{"ThreeDots", QStringLiteral("..."), QStringLiteral("....sec")},
+        NameCase{"DotsAround", QStringLiteral("..a..b.."), QStringLiteral("..a..b...sec")},
+        NameCase{"Hidden", QStringLiteral(".notes"), QStringLiteral(".notes.sec")},
+        NameCase{"SpacesAndAccents", QStringLiteral(" été à l'école "),
+                 QStringLiteral(" été à l'école .sec")},
+        NameCase{"Backslash", QStringLiteral("a\\..\\b"), QStringLiteral("a\\..\\b.sec")},
+        NameCase{"Marks", QStringLiteral("[*]:*?\"<>|"), QStringLiteral("[*]:*?\"<>|.sec")},
+        NameCase{"ControlCharacters", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc.sec")}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 class SavePanelTest : public CommandsFixture {
 protected:

@@ -39,6 +39,10 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/$m
   fail "$metainfo does not launch $app_id.desktop"
 grep -q "not encryption" "$root/$metainfo" || fail "$metainfo does not warn in English"
 grep -q "pas un chiffrement" "$root/$metainfo" || fail "$metainfo does not warn in French"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/$metainfo" ||
+    fail "$metainfo does not name the licence"
+grep -qx "License: GPL-3+" "$root/share/doc/clorvane/copyright" ||
+    fail "the copyright file does not name the licence"
 
 xmllint --noout "$root/$icon" || fail "$icon is not well-formed XML"
 rsvg-convert -w 48 -h 48 "$root/$icon" -o "$stage/icon.png" || fail "$icon does not render"

@@ -34,7 +34,7 @@ grep -q "is not encryption" <<<"$(dpkg-deb -I "$deb")" || fail "description does
 # Run-time data Qt and the window load by name, and libraries dpkg-shlibdeps
 # must have found in the binary.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for dep in qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-comic-neue \
+for dep in qt6-qpa-plugins qt6-wayland libqt6svg6 qt6-translations-l10n fonts-comic-neue \
   fonts-urw-base35 fonts-liberation libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
   grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
 done

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include <QFileDialog>
+#include <QWindow>
 
 #include <ostream>
 
@@ -59,6 +60,38 @@ TEST_F(WindowCommandsTest, SaveEntryWritesTheEditedTextOverTheLoadedDocument)
     EXPECT_TRUE(driver.seen().isEmpty());
     EXPECT_EQ(readBytes(document), securedBytes("apr\xE8s\r\nrelecture"));
     EXPECT_EQ(window->title(), document);
+}
+
+// Qt reads "[*]" in a window title as the place of its "modified" mark. A
+// document whose path holds it is named exactly by the caption the platform
+// shows, and title() gives back the path that Save then writes to.
+TEST_F(WindowCommandsTest, APathHoldingTheModifiedPlaceholderIsShownAndSavedAsItIs)
+{
+    for (const char* folder : {"a[*]b", "[*][*]", "x[*]y[*]z[*]", "[[*]*]", "[*", "*]"}) {
+        SCOPED_TRACE(folder);
+        const QString document = makeDir(QString::fromUtf8(folder)) + QStringLiteral("/n[*].sec");
+        writeBytes(document, securedBytes("avant"));
+        {
+            ModalDriver driver;
+            driver.then(ModalDriver::chooseFile(document));
+            entry("mnucharg")->trigger();
+            ASSERT_EQ(driver.problems(), QString());
+        }
+        for (const bool modified : {false, true}) {
+            window->setWindowModified(modified);
+            EXPECT_EQ(window->title(), document);
+            ASSERT_NE(window->windowHandle(), nullptr);
+            EXPECT_EQ(window->windowHandle()->title(), document);
+        }
+        window->setWindowModified(false);
+
+        window->setEditorText(QStringLiteral("après"));
+        ModalDriver driver;
+        entry("mnuenr")->trigger();
+        EXPECT_TRUE(driver.seen().isEmpty());
+        EXPECT_EQ(readBytes(document), securedBytes("apr\xE8s"));
+        EXPECT_EQ(filesIn(QFileInfo(document).path()), QStringList{QStringLiteral("n[*].sec")});
+    }
 }
 
 struct PanelSaveCase {

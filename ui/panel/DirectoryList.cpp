@@ -80,6 +80,29 @@ bool DirectoryList::setPath(const QString& path)
     return true;
 }
 
+QString DirectoryList::chosenPath() const
+{
+    const QList<QTreeWidgetItem*> highlighted = selectedItems();
+    return highlighted.isEmpty() ? m_path : pathOf(highlighted.constFirst());
+}
+
+void DirectoryList::relist()
+{
+    if (m_path.isEmpty())
+        return;
+    const QString chosen = chosenPath();
+    QString path = m_path;
+    while (!setPath(path)) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            return;
+        path = parent;
+    }
+    for (QTreeWidgetItem* item : items())
+        if (pathOf(item) == chosen)
+            setCurrentItem(item);
+}
+
 QTreeWidgetItem* DirectoryList::addItem(QTreeWidgetItem* parent, const QString& text,
                                         const QString& path, bool open)
 {
@@ -94,8 +117,14 @@ QTreeWidgetItem* DirectoryList::addItem(QTreeWidgetItem* parent, const QString& 
 
 void DirectoryList::openItem(QTreeWidgetItem* item)
 {
-    if (item && !setPath(pathOf(item)))
-        emit unreadable(pathOf(item));
+    if (!item || setPath(pathOf(item)))
+        return;
+    // The list did not move, and neither does the choice: a save must not aim
+    // at the folder that could not be opened.
+    for (QTreeWidgetItem* listed : items())
+        if (pathOf(listed) == m_path)
+            setCurrentItem(listed);
+    emit unreadable(pathOf(item));
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event)

@@ -4,18 +4,28 @@
 
 // A directory list in the classic style: the chain of ancestors of the current
 // path from the root down, each indented below its parent, then the current
-// path's subdirectories. Double-click or Enter opens the one under the cursor.
+// path's subdirectories. Double-click or Enter opens the one under the cursor;
+// a single click or the arrow keys only highlight one, and the highlighted
+// folder is the one chosen.
 class DirectoryList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit DirectoryList(QWidget* parent = nullptr);
 
+    // The directory listed, whose subdirectories are shown.
     QString currentPath() const { return m_path; }
+    // The directory the user has highlighted, or the one listed when none is.
+    QString chosenPath() const;
 
     // Shows `path` and returns true, or leaves the list as it was and returns
     // false when the directory cannot be listed (missing, or no read or search
     // permission), so that it never passes for an empty one.
     bool setPath(const QString& path);
+
+    // Lists the current path again, as it now is on disk, keeping the
+    // highlighted folder if it is still there. A directory that has gone or can
+    // no longer be listed gives way to its nearest parent that can.
+    void relist();
 
     // The directory an item names.
     static QString pathOf(const QTreeWidgetItem* item);

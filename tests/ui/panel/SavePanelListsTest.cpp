@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
+#include <QMenuBar>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(SavePanelListsTest, ShowsTheAncestorsThenTheSubdirectoriesOfTheCurrentPat
     EXPECT_EQ(window->directoryPath(), top);
 }
 
-TEST_F(SavePanelListsTest, DoubleClickOrEnterOpensADirectoryAndASingleClickDoesNot)
+TEST_F(SavePanelListsTest, DoubleClickOrEnterOpensADirectoryAndASingleClickOnlyChoosesIt)
 {
     const QString top = makeDir(QStringLiteral("haut"));
     makeDir(QStringLiteral("haut/bas/fond"));
@@ -64,19 +65,132 @@ TEST_F(SavePanelListsTest, DoubleClickOrEnterOpensADirectoryAndASingleClickDoesN
     QTreeWidgetItem* bas = itemNamed("haut/bas");
     ASSERT_NE(bas, nullptr);
     clickDirectory(bas, false);
-    EXPECT_EQ(window->directoryPath(), top);
+    EXPECT_EQ(dir1()->currentPath(), top);
+    EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas"));
     clickDirectory(bas, true);
+    EXPECT_EQ(dir1()->currentPath(), top + QStringLiteral("/bas"));
     EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas"));
 
     dir1()->setFocus();
     dir1()->setCurrentItem(itemNamed("haut/bas/fond"));
     QTest::keyClick(dir1(), Qt::Key_Return);
+    EXPECT_EQ(dir1()->currentPath(), top + QStringLiteral("/bas/fond"));
     EXPECT_EQ(window->directoryPath(), top + QStringLiteral("/bas/fond"));
 
     dir1()->setCurrentItem(itemNamed("haut"));
     QTest::keyClick(dir1(), Qt::Key_Enter);
+    EXPECT_EQ(dir1()->currentPath(), top);
     EXPECT_EQ(window->directoryPath(), top);
 }
+
+// A save goes to the folder the user sees highlighted, whether a click or the
+// arrow keys put the highlight there, and not to the folder the list was opened on.
+TEST_F(SavePanelListsTest, TheHighlightedFolderIsTheFolderTheSaveUses)
+{
+    const QString top = makeDir(QStringLiteral("haut"));
+    const QString alpha = makeDir(QStringLiteral("haut/alpha"));
+    const QString beta = makeDir(QStringLiteral("haut/beta"));
+    ASSERT_TRUE(dir1()->setPath(top));
+    window->setEditorText(QStringLiteral("texte"));
+    const auto saveAs = [&](const QString& name) {
+        QTest::mouseClick(text2(), Qt::LeftButton);
+        ModalDriver::typeText(text2(), name);
+        ModalDriver driver;
+        driver.then(ModalDriver::click(QMessageBox::No));
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        EXPECT_EQ(driver.problems(), QString());
+        entry("mnuenreg")->trigger();
+        QCoreApplication::processEvents();
+    };
+    entry("mnuenreg")->trigger();
+    QCoreApplication::processEvents();
+
+    clickDirectory(directoryItem(alpha), false);
+    saveAs(QStringLiteral("clic"));
+    dir1()->setFocus();
+    QTest::keyClick(dir1(), Qt::Key_Down);
+    ASSERT_EQ(dir1()->currentItem(), directoryItem(beta));
+    saveAs(QStringLiteral("fleche"));
+
+    EXPECT_EQ(filesIn(alpha), QStringList{QStringLiteral("clic.sec")});
+    EXPECT_EQ(filesIn(beta), QStringList{QStringLiteral("fleche.sec")});
+    EXPECT_EQ(filesIn(top), QStringList());
+    EXPECT_EQ(dir1()->currentPath(), top);
+}
+
+enum class Showing { SaveAs, SaveAsAgain, ResizedByHand };
+
+struct RelistCase {
+    const char* name;
+    Showing showing;
+};
+
+void PrintTo(const RelistCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SavePanelRelistTest : public WindowFixture, public ::testing::WithParamInterface<RelistCase> {
+protected:
+    void showPanel()
+    {
+        switch (GetParam().showing) {
+        case Showing::SaveAs:
+            QTest::mouseClick(control<QLabel>("Label2"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(outOfSight(control<QWidget>("Dir1")));
+            entry("mnuenreg")->trigger();
+            break;
+        case Showing::SaveAsAgain:
+            entry("mnuenreg")->trigger();
+            break;
+        case Showing::ResizedByHand:
+            QTest::mouseClick(control<QLabel>("Label2"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(outOfSight(control<QWidget>("Dir1")));
+            window->resize(window->width(), window->menuBar()->height() + 7035 / 15);
+            break;
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(inSight(control<QWidget>("Dir1")));
+    }
+};
+
+// The panel lists its folder again each time it is shown: a folder made since
+// appears, the highlighted one stays highlighted, and a folder that has gone
+// gives way to its nearest parent that still exists.
+TEST_P(SavePanelRelistTest, ListsTheFolderAgainEachTimeThePanelIsShown)
+{
+    const QString top = makeDir(QStringLiteral("haut"));
+    const QString kept = makeDir(QStringLiteral("haut/garde"));
+    ASSERT_TRUE(dir1()->setPath(top));
+    entry("mnuenreg")->trigger();
+    QCoreApplication::processEvents();
+    clickDirectory(directoryItem(kept), false);
+    ASSERT_EQ(window->directoryPath(), kept);
+
+    const QString made = makeDir(QStringLiteral("haut/nouveau"));
+    ASSERT_EQ(directoryItem(made), nullptr);
+    showPanel();
+    EXPECT_NE(directoryItem(made), nullptr);
+    EXPECT_EQ(dir1()->currentPath(), top);
+    EXPECT_EQ(window->directoryPath(), kept);
+
+    const QString deep = makeDir(QStringLiteral("haut/parti/loin"));
+    ASSERT_TRUE(dir1()->setPath(deep));
+    ASSERT_TRUE(QDir(path(QStringLiteral("haut/parti"))).removeRecursively());
+    showPanel();
+    EXPECT_EQ(dir1()->currentPath(), top);
+    EXPECT_EQ(window->directoryPath(), top);
+    EXPECT_EQ(directoryItem(path(QStringLiteral("haut/parti"))), nullptr);
+    EXPECT_EQ(drive1()->currentIndex(), drive1()->driveIndexOf(top));
+}
+
+INSTANTIATE_TEST_SUITE_P(Showings, SavePanelRelistTest,
+                         ::testing::Values(RelistCase{"SaveAs", Showing::SaveAs},
+                                           RelistCase{"SaveAsAgain", Showing::SaveAsAgain},
+                                           RelistCase{"ResizedByHand", Showing::ResizedByHand}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavePanelListsTest, ChoosingADriveMovesToItsRootThenToTheDirectoryLastShownThere)
 {
