@@ -4,17 +4,63 @@
 #include "SettingsFile.h"
 
 namespace CommandMessages {
+namespace {
+
+QString nodeName(FileError::Node node)
+{
+    switch (node) {
+    case FileError::Node::Folder:
+        return CommandTexts::NodeFolder;
+    case FileError::Node::Pipe:
+        return CommandTexts::NodePipe;
+    case FileError::Node::Device:
+        return CommandTexts::NodeDevice;
+    case FileError::Node::Socket:
+        return CommandTexts::NodeSocket;
+    case FileError::Node::Other:
+        break;
+    }
+    return CommandTexts::NodeOther;
+}
+
+// Mebibytes, rounded up: a file a little over the limit never reads as at it.
+QString mebibytes(qint64 bytes)
+{
+    return QString::number((bytes + (qint64(1) << 20) - 1) >> 20);
+}
+
+} // namespace
 
 QString readFailure(const FileError& error)
 {
-    if (error.kind == FileError::Kind::TooShort)
+    switch (error.kind) {
+    case FileError::Kind::TooShort:
         return CommandTexts::TooShort.arg(error.path);
-    return CommandTexts::CannotRead.arg(error.path, error.reason);
+    case FileError::Kind::NotRegular:
+        return CommandTexts::NotRegularRead.arg(error.path, nodeName(error.node));
+    case FileError::Kind::TooLarge:
+        return CommandTexts::TooLarge.arg(error.path, mebibytes(error.size),
+                                          mebibytes(error.limit));
+    case FileError::Kind::OutOfMemory:
+        return CommandTexts::OutOfMemory.arg(error.path, mebibytes(error.size));
+    default:
+        return CommandTexts::CannotRead.arg(error.path, error.reason);
+    }
 }
 
 QString writeFailure(const FileError& error)
 {
-    return CommandTexts::CannotWrite.arg(error.path, error.reason);
+    switch (error.kind) {
+    case FileError::Kind::NotRegular:
+        return CommandTexts::NotRegularWrite.arg(error.path, nodeName(error.node));
+    case FileError::Kind::NoSafetyCopy:
+        return CommandTexts::NoSafetyCopy.arg(error.path, error.keptCopy, error.reason);
+    case FileError::Kind::WrittenInPart:
+        return CommandTexts::WrittenInPart.arg(error.path, error.reason, error.keptCopy);
+    default:
+        return (error.earlierFileKept ? CommandTexts::CannotWrite : CommandTexts::CannotWriteNew)
+            .arg(error.path, error.reason);
+    }
 }
 
 QString storeFailure(const PasswordStore::Error& error)
@@ -23,7 +69,7 @@ QString storeFailure(const PasswordStore::Error& error)
     case PasswordStore::Error::Kind::Unparseable:
         return CommandTexts::StoreUnparseable.arg(error.path);
     case PasswordStore::Error::Kind::NotRegular:
-        return CommandTexts::StoreNotRegular.arg(error.path);
+        return CommandTexts::StoreNotRegular.arg(error.path, nodeName(error.node));
     case PasswordStore::Error::Kind::TooLarge:
         return CommandTexts::StoreTooLarge.arg(error.path,
                                                QString::number(SettingsFile::MaxFileSize >> 20));

@@ -35,6 +35,36 @@ inline const QString WouldReplaceStore =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\nce fichier est le fichier des "
                    "mots de passe du programme.\n\nIl n'a pas été modifié ; choisissez un autre "
                    "nom pour le document.");
+// A save that failed where no file was before: nothing is claimed about one.
+inline const QString CannotWriteNew =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2");
+// %1 is a path, %2 what it is (NodeFolder...).
+inline const QString NotRegularRead =
+    QStringLiteral("« %1 » n'est pas un fichier ordinaire mais %2 : il n'a pas été lu.");
+inline const QString NotRegularWrite = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : ce n'est pas un fichier ordinaire mais %2.\n\n"
+    "Rien n'y a été écrit.");
+inline const QString NodeFolder = QStringLiteral("un dossier");
+inline const QString NodePipe = QStringLiteral("un tube nommé");
+inline const QString NodeDevice = QStringLiteral("un périphérique");
+inline const QString NodeSocket = QStringLiteral("une prise de communication (socket)");
+inline const QString NodeOther = QStringLiteral("un objet spécial du système");
+// %1 is a path, %2 its size and %3 the limit, in Mio.
+inline const QString TooLarge = QStringLiteral(
+    "Le fichier « %1 » est trop grand pour l'éditeur : il fait %2 Mio, l'éditeur en accepte "
+    "au plus %3 Mio. Il n'a pas été lu.");
+// %1 is a path, %2 its size in Mio.
+inline const QString OutOfMemory = QStringLiteral(
+    "Le fichier « %1 » (%2 Mio) n'a pas pu être lu : la mémoire disponible ne suffit pas.");
+// %1 is the document, %2 the folder of the copies, %3 the system's reason.
+inline const QString NoSafetyCopy = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : il ne peut être écrit qu'à sa place, et son "
+    "contenu actuel n'a pas pu être copié d'abord dans « %2 » :\n%3\n\n"
+    "Le fichier qui s'y trouvait n'a pas été modifié.");
+// %1 is the document, %2 the system's reason, %3 the copy of its earlier content.
+inline const QString WrittenInPart =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
+                   "Le document a été écrit en partie. Son contenu d'avant est gardé dans « %3 ».");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
 inline const QString NoDocumentToSave =
@@ -55,9 +85,9 @@ inline const QString StoreUnparseable =
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+// %1 is the store file, %2 what it is (NodeFolder...).
 inline const QString StoreNotRegular =
-    QStringLiteral("Le fichier des mots de passe « %1 » n'est pas un fichier ordinaire "
-                   "(c'est un dossier, un tube, un périphérique ou une socket).\n"
+    QStringLiteral("Le fichier des mots de passe « %1 » n'est pas un fichier ordinaire mais %2.\n"
                    "Il n'a été ni lu ni modifié ; remplacez-le par un fichier ou déplacez-le.");
 // %1 is the store file, %2 the largest size it may have, in MiB.
 inline const QString StoreTooLarge =

@@ -16,10 +16,11 @@ public:
     virtual QString title() const = 0;
     virtual void setTitle(const QString& title) = 0;
 
-    // The editor's text takes "\n" line breaks and gives each line break back
-    // as "\n" or as a paragraph or line separator (U+2029, U+2028), as
-    // DocumentCodePage::fromEditorText reads them; conversion to the
-    // document's form is the caller's.
+    // The editor's text, in the form DocumentCodePage::toEditorText gives and
+    // fromEditorText takes: each line end of a document keeps a form of its
+    // own ("\n" or U+2029 for CR LF, U+2028 for a lone LF, "\r" for a lone CR),
+    // so that a text set and read back unedited gives the document's bytes
+    // again. Conversion to the document's bytes is the caller's.
     virtual QString editorText() const = 0;
     virtual void setEditorText(QString text) = 0;
 

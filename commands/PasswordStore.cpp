@@ -137,7 +137,7 @@ std::optional<PasswordStore::Error> refusedNode(const QString& path)
 {
     PasswordStore::Error error;
     error.path = path;
-    switch (SettingsFile::nodeOf(path)) {
+    switch (SettingsFile::nodeOf(path, error.node)) {
     case SettingsFile::Node::Absent:
     case SettingsFile::Node::Regular:
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileResult.h"
+
 #include <QString>
 
 // The per-user record of which secured documents have a password: one entry per
@@ -15,7 +17,8 @@ public:
             TooLarge,    // larger than a store may be: it is never read
         };
         Kind kind = Kind::None;
-        QString path; // the store file
+        QString path;                                  // the store file
+        FileError::Node node = FileError::Node::Other; // what it is, for NotRegular
     };
 
     struct Value {

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -97,27 +99,14 @@ void removeStaleCopies(const QString& target)
     }
 }
 
-// Opened without blocking, and judged by what was opened: a pipe or device
-// put in the file's place since it was looked at is not read.
+// Read as a regular file only, within MaxFileSize: a pipe or device put in the
+// file's place since it was looked at is not read.
 bool copyInto(const QString& path, QFile& copy)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        QFile original;
-        struct stat info {};
-        if (!original.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
+    if (QFileInfo::exists(path)) {
+        const ReadResult original = RegularFile::readWhole(path, MaxFileSize);
+        if (!original.ok || copy.write(original.bytes) != original.bytes.size() || !copy.flush())
             return false;
-        }
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
-            return false;
-        const QByteArray bytes = original.read(MaxFileSize + 1);
-        if (original.error() != QFileDevice::NoError || bytes.size() > MaxFileSize ||
-            copy.write(bytes) != bytes.size() || !copy.flush())
-            return false;
-    } else if (errno != ENOENT) {
-        return false;
     }
     copy.close();
     return true;
@@ -164,14 +153,16 @@ bool renameFile(const QString& from, const QString& to)
 
 } // namespace
 
-Node nodeOf(const QString& filePath)
+Node nodeOf(const QString& filePath, FileError::Node& what)
 {
     struct stat info {};
     // A path that cannot be looked at is left to the reader or writer to report.
     if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
         return Node::Absent;
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode)) {
+        what = RegularFile::nodeOf(info.st_mode);
         return Node::NotRegular;
+    }
     return info.st_size > MaxFileSize ? Node::TooLarge : Node::Regular;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileResult.h"
+
 #include <functional>
 #include <QSettings>
 #include <QString>
@@ -20,8 +22,9 @@ inline constexpr qint64 MaxFileSize = qint64(64) << 20;
 // What a settings file path names, followed through symbolic links. Only an
 // absent file, or a regular one within MaxFileSize, is ever read or written;
 // a folder, pipe, device or socket is never opened as one.
+// `what` is set to what a NotRegular path is.
 enum class Node { Absent, Regular, NotRegular, TooLarge };
-Node nodeOf(const QString& filePath);
+Node nodeOf(const QString& filePath, FileError::Node& what);
 
 // NoError once `filePath` holds the change. FormatError when the file does not
 // parse: it is then never written over, since a rewrite would drop what could

@@ -1,30 +1,41 @@
 #include "DocumentCodePage.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <QStringDecoder>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define CLORVANE_X86_64 1
 #endif
 
 namespace DocumentCodePage {
 namespace {
 
 constexpr char Unmappable = '?';
-// What the encoding tables give a surrogate, so that the fast path learns from
-// the one look-up it makes anyway that a pair may follow. No character that
-// path looks up has the byte 0 (U+0000 narrows as it is).
+// What the encoding tables give a surrogate, so that the block loops learn
+// from the one look-up they make anyway that a pair may follow. No character
+// those loops look up has the byte 0 (U+0000 narrows as it is).
 constexpr char SurrogateInTable = '\0';
+constexpr char16_t LoneLf = QChar::LineSeparator;
 
 struct CodeTables {
     std::array<char16_t, 256> toUnicode{};
+    // The same with the editor's form of a lone LF; the CR of a CR LF pair is
+    // the decoders' own business.
+    std::array<char16_t, 256> toEditor{};
     // Every character of the Basic Multilingual Plane, so that encoding is one
     // look-up whatever the character: one table for the code page alone, one
-    // for text from the editor, where every line break gives the CR of CR LF.
+    // for text from the editor. The encoders write CR LF for "\n" and U+2029
+    // themselves; the table gives the CR.
     std::array<char, 0x10000> fromUnicode{};
     std::array<char, 0x10000> fromEditor{};
+    // The characters of bytes 0x80 to 0x9F, split into their low and high
+    // bytes, sixteen to a row, for byte shuffles.
+    alignas(16) std::uint8_t c1Low[2][16]{};
+    alignas(16) std::uint8_t c1High[2][16]{};
 };
 
 CodeTables buildTables()
@@ -42,12 +53,19 @@ CodeTables buildTables()
             unicode = decoded.at(b).unicode();
         tables.toUnicode[static_cast<std::size_t>(b)] = unicode;
         tables.fromUnicode[unicode] = static_cast<char>(b);
+        if (b >= 0x80 && b < 0xA0) {
+            tables.c1Low[(b >> 4) & 1][b & 15] = static_cast<std::uint8_t>(unicode & 0xFF);
+            tables.c1High[(b >> 4) & 1][b & 15] = static_cast<std::uint8_t>(unicode >> 8);
+        }
     }
+    tables.toEditor = tables.toUnicode;
+    tables.toEditor['\n'] = LoneLf;
     for (char16_t c = 0xD800; c <= 0xDFFF; ++c)
         tables.fromUnicode[c] = SurrogateInTable;
     tables.fromEditor = tables.fromUnicode;
-    for (char16_t c : {u'\n', u'\u2028', u'\u2029'})
-        tables.fromEditor[c] = '\r';
+    tables.fromEditor[u'\n'] = '\r';
+    tables.fromEditor[QChar::ParagraphSeparator] = '\r';
+    tables.fromEditor[LoneLf] = '\n';
     return tables;
 }
 
@@ -57,221 +75,458 @@ const CodeTables& tables()
     return instance;
 }
 
-// Outside 0x80..0x9F the page agrees with Latin-1, so nearly every byte and
-// character crosses by widening or narrowing alone. Text goes sixteen lanes at a
-// time: all sixteen are widened or narrowed at once, together with a bit for
-// each lane that needs more than that, and only the marked lanes go through the
-// tables. On x86-64 this is a handful of SSE2 instructions; elsewhere a plain
-// loop computes the same.
-constexpr int Lanes = 16;
-
-template <bool ConvertLineBreaks> bool widensAsIs(std::uint8_t b)
+Kernel widestKernel()
 {
-    return (b & 0xE0) != 0x80 && !(ConvertLineBreaks && b == '\r');
-}
-
-template <bool ConvertLineBreaks> bool narrowsAsIs(char16_t c)
-{
-    return c < 0x100 && (c & 0xE0) != 0x80 && !(ConvertLineBreaks && c == u'\n');
-}
-
-#if defined(__SSE2__)
-
-template <bool ConvertLineBreaks> unsigned widenLanes(char16_t* dst, const std::uint8_t* src)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    __m128i marks =
-        _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
-    if constexpr (ConvertLineBreaks)
-        marks = _mm_or_si128(marks, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
-    return static_cast<unsigned>(_mm_movemask_epi8(marks));
-}
-
-template <bool ConvertLineBreaks> unsigned narrowLanes(char* dst, const char16_t* src)
-{
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
-    // Characters beyond 0xFF saturate to 0xFF or 0x00 here, but their high
-    // bytes, packed alongside, mark them. The tests then run on sixteen bytes
-    // at once rather than on eight characters twice.
-    const __m128i low = _mm_packus_epi16(first, second);
-    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), low);
-    __m128i inPageRange =
-        _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
-    if constexpr (ConvertLineBreaks)
-        inPageRange = _mm_or_si128(inPageRange, _mm_cmpeq_epi8(low, _mm_set1_epi8('\n')));
-    const unsigned latin1 =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
-    return (latin1 ^ 0xFFFFu) | static_cast<unsigned>(_mm_movemask_epi8(inPageRange));
-}
-
+#if defined(CLORVANE_X86_64)
+    return __builtin_cpu_supports("avx2") ? Kernel::Avx2 : Kernel::Sse2;
 #else
-
-template <bool ConvertLineBreaks> unsigned widenLanes(char16_t* dst, const std::uint8_t* src)
-{
-    unsigned marks = 0;
-    for (int k = 0; k < Lanes; ++k) {
-        dst[k] = src[k];
-        marks |= unsigned(!widensAsIs<ConvertLineBreaks>(src[k])) << k;
-    }
-    return marks;
+    return Kernel::Portable;
+#endif
 }
 
-template <bool ConvertLineBreaks> unsigned narrowLanes(char* dst, const char16_t* src)
+std::atomic<Kernel>& chosenKernel()
 {
-    unsigned marks = 0;
-    for (int k = 0; k < Lanes; ++k) {
-        dst[k] = static_cast<char>(src[k]);
-        marks |= unsigned(!narrowsAsIs<ConvertLineBreaks>(src[k])) << k;
+    static std::atomic<Kernel> kernel{widestKernel()};
+    return kernel;
+}
+
+struct Cursor {
+    qsizetype i;     // next unit of the source
+    qsizetype out;   // next unit of the result
+};
+
+// Decoding. Outside 0x80..0x9F the page agrees with Latin-1, so nearly every
+// byte crosses by widening alone: the kernels widen a block of bytes at once,
+// together with a bit for each byte that needs more. A CR LF gives one
+// character, so the result never runs ahead of the source.
+
+// One byte, or one CR LF pair, from src[at.i] on.
+template <bool Lines>
+Cursor decodeOne(const CodeTables& t, const std::uint8_t* src, qsizetype n, char16_t* dst,
+                 Cursor at)
+{
+    const std::uint8_t b = src[at.i++];
+    if (Lines && b == '\r' && at.i < n && src[at.i] == '\n') {
+        ++at.i;
+        dst[at.out++] = u'\n';
+    } else {
+        dst[at.out++] = Lines ? t.toEditor[b] : t.toUnicode[b];
     }
-    return marks;
+    return at;
+}
+
+#if defined(CLORVANE_X86_64)
+
+struct Avx2DecodeTables {
+    __m256i low0, low1, high0, high1;
+};
+
+__attribute__((target("avx2"))) inline __m256i bothHalves(const std::uint8_t* row)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+__attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const CodeTables& t)
+{
+    return {bothHalves(t.c1Low[0]), bothHalves(t.c1Low[1]), bothHalves(t.c1High[0]),
+            bothHalves(t.c1High[1])};
+}
+
+// Widens the 32 bytes at src into 32 characters at dst, each byte as the page
+// has it and, with Lines, a lone LF as U+2028; the byte before src tells
+// whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
+template <bool Lines>
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t widen32(const Avx2DecodeTables& tables,
+                                                     const std::uint8_t* src, char16_t* dst)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    // The page's characters for 0x80..0x9F, looked up by the low five bits:
+    // the shuffles take the low four, bit 4 (moved up to bit 7 of its byte)
+    // picks the row.
+    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+    const __m256i row = _mm256_slli_epi16(bytes, 3);
+    const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
+                                         _mm256_set1_epi8(char(0x80)));
+    __m256i low = _mm256_blendv_epi8(bytes,
+                                     _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
+                                                        _mm256_shuffle_epi8(tables.low1, index),
+                                                        row),
+                                     c1);
+    __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
+                                                       _mm256_shuffle_epi8(tables.high1, index),
+                                                       row),
+                                    c1);
+    std::uint32_t pairs = 0;
+    if constexpr (Lines) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 1));
+        const __m256i lf = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+        const __m256i pair =
+            _mm256_and_si256(lf, _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')));
+        const __m256i lone = _mm256_andnot_si256(pair, lf);
+        low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
+        high = _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
+        pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(pair));
+    }
+    // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15 and
+    // 24-31.
+    const __m256i first = _mm256_unpacklo_epi8(low, high);
+    const __m256i second = _mm256_unpackhi_epi8(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+    return pairs;
+}
+
+// Blocks start 32 bytes apart whatever they hold, so the loads of one block do
+// not wait for the block before it. A CR LF shortens the rest of its block by
+// one: its CR becomes "\n", and the bytes after the LF are widened again from
+// the source one place further back. That reads up to a block past the block,
+// hence the margin of a whole block before the tail.
+template <bool Lines>
+__attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
+                                                   qsizetype n, char16_t* dst, Cursor at)
+{
+    constexpr int Lanes = 32;
+    const Avx2DecodeTables tables = avx2DecodeTables(t);
+    // Each block looks at the byte before it.
+    if (Lines && at.i == 0 && n > 0)
+        at = decodeOne<Lines>(t, src, n, dst, at);
+    qsizetype i = at.i;
+    char16_t* out = dst + at.out;
+    while (n - i >= 2 * Lanes) {
+        std::uint32_t pairs = widen32<Lines>(tables, src + i, out);
+        int shift = 0;
+        for (; pairs != 0; pairs &= pairs - 1) {
+            const int k = std::countr_zero(pairs);
+            out[k - 1 - shift] = u'\n';
+            ++shift;
+            widen32<Lines>(tables, src + i + k + 1, out + k + 1 - shift);
+        }
+        out += Lanes - shift;
+        i += Lanes;
+    }
+    // A CR LF across the end of the last block: its CR went out as a lone one.
+    if (Lines && i > 0 && i < n && src[i] == '\n' && src[i - 1] == '\r') {
+        out[-1] = u'\n';
+        ++i;
+    }
+    return {i, out - dst};
 }
 
 #endif
 
-template <bool ConvertLineBreaks> QString decodeText(QByteArrayView bytes)
+#if defined(CLORVANE_X86_64)
+
+// Without AVX2 a block ends after its first CR LF, whose CR becomes "\n", and
+// the next block starts after the LF. A block reads one byte past itself.
+template <bool Lines>
+Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, char16_t* dst,
+                  Cursor at)
+{
+    constexpr int Lanes = 16;
+    const auto& table = Lines ? t.toEditor : t.toUnicode;
+    qsizetype i = at.i;
+    char16_t* out = dst + at.out;
+    while (n - i > Lanes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        __m128i marked =
+            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        std::uint64_t pairs = 0;
+        if constexpr (Lines) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
+            const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                               _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+            marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+            pairs = static_cast<std::uint32_t>(_mm_movemask_epi8(pair));
+        }
+        const int k = std::countr_zero(pairs | (std::uint64_t{1} << Lanes));
+        // Only the lanes before the first pair are kept.
+        auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) &
+                     ((std::uint32_t{1} << k) - 1);
+        for (; marks != 0; marks &= marks - 1) {
+            const int j = std::countr_zero(marks);
+            out[j] = table[src[i + j]];
+        }
+        const bool paired = k < Lanes;
+        out[k] = u'\n'; // the pair's CR; past the block when there is none
+        out += paired ? k + 1 : Lanes;
+        i += paired ? k + 2 : Lanes;
+    }
+    return {i, out - dst};
+}
+
+#endif
+
+template <bool Lines> QString decodeText(QByteArrayView bytes)
 {
     const CodeTables& t = tables();
-    QString out(bytes.size(), Qt::Uninitialized);
-    auto* dst = reinterpret_cast<char16_t*>(out.data());
+    QString result(bytes.size(), Qt::Uninitialized);
+    auto* dst = reinterpret_cast<char16_t*>(result.data());
     const auto* src = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (n - i >= Lanes) {
-            // The output never runs ahead of the input, so there is room for
-            // all sixteen lanes even when only the first few are kept. A byte
-            // that only needs the table is put right in its lane; a CR changes
-            // the length of what follows, so the lanes after it are taken again.
-            unsigned marks = widenLanes<ConvertLineBreaks>(dst, src + i);
-            int kept = Lanes;
-            for (; marks != 0; marks &= marks - 1) {
-                const int k = std::countr_zero(marks);
-                if (ConvertLineBreaks && src[i + k] == '\r') {
-                    kept = k;
-                    break;
-                }
-                dst[k] = t.toUnicode[src[i + k]];
-            }
-            dst += kept;
-            i += kept;
-            if (kept == Lanes)
-                continue;
-        }
-        const std::uint8_t b = src[i++];
-        if (ConvertLineBreaks && b == '\r') {
-            *dst++ = u'\n';
-            if (i < n && src[i] == '\n')
-                ++i;
-        } else {
-            *dst++ = t.toUnicode[b];
-        }
+    Cursor at{0, 0};
+    switch (chosenKernel().load(std::memory_order_relaxed)) {
+#if defined(CLORVANE_X86_64)
+    case Kernel::Avx2:
+        at = decodeAvx2<Lines>(t, src, n, dst, at);
+        break;
+    case Kernel::Sse2:
+        at = decodeSse2<Lines>(t, src, n, dst, at);
+        break;
+#endif
+    default:
+        break;
     }
-    out.truncate(dst - reinterpret_cast<char16_t*>(out.data()));
-    return out;
+    while (at.i < n)
+        at = decodeOne<Lines>(t, src, n, dst, at);
+    result.truncate(at.out);
+    return result;
 }
 
-bool isLineBreak(char16_t c)
-{
-    // U+2028 and U+2029 differ in their last bit only.
-    return c == u'\n' || (c | 1) == QChar::ParagraphSeparator;
-}
-
-template <bool ConvertLineBreaks>
-const std::array<char, 0x10000>& encodingTable(const CodeTables& t)
-{
-    return ConvertLineBreaks ? t.fromEditor : t.fromUnicode;
-}
-
-struct EncodeCursor {
-    qsizetype i;
-    char* dst;
-};
+// Encoding. The kernels narrow a block of characters at once, together with a
+// bit for each character that is more than a Latin-1 character outside
+// 0x80..0x9F; only those go through the table. A line break that takes two
+// bytes puts the result one byte further ahead of the source.
 
 // One character, or one surrogate pair, from src[at.i] on.
-template <bool ConvertLineBreaks>
-EncodeCursor encodeOne(const CodeTables& t, const char16_t* src, qsizetype n, EncodeCursor at)
+template <bool Lines>
+Cursor encodeOne(const CodeTables& t, const char16_t* src, qsizetype n, char* dst, Cursor at)
 {
     const char16_t c = src[at.i++];
     if (QChar::isSurrogate(c)) {
         if (QChar::isHighSurrogate(c) && at.i < n && QChar::isLowSurrogate(src[at.i]))
             ++at.i;
-        *at.dst++ = Unmappable;
-    } else if (ConvertLineBreaks && isLineBreak(c)) {
-        *at.dst++ = '\r';
-        *at.dst++ = '\n';
+        dst[at.out++] = Unmappable;
+    } else if (Lines && (c == u'\n' || c == QChar::ParagraphSeparator)) {
+        dst[at.out++] = '\r';
+        dst[at.out++] = '\n';
     } else {
-        *at.dst++ = t.fromUnicode[c];
+        dst[at.out++] = Lines ? t.fromEditor[c] : t.fromUnicode[c];
     }
     return at;
 }
 
-template <bool ConvertLineBreaks> QByteArray encodeText(QStringView text)
+// The table look-ups of a block: the marked lanes before `end`. Returns the
+// lane of a surrogate, which ends the block there, or `end`.
+template <bool Lines>
+int lookUpMarked(const CodeTables& t, const char16_t* src, char* out, std::uint32_t marks, int end)
+{
+    const auto& table = Lines ? t.fromEditor : t.fromUnicode;
+    for (; marks != 0; marks &= marks - 1) {
+        const int j = std::countr_zero(marks);
+        const char mapped = table[src[j]];
+        if (mapped == SurrogateInTable)
+            return j;
+        out[j] = mapped;
+    }
+    return end;
+}
+
+#if defined(CLORVANE_X86_64)
+
+// Narrows the 32 characters at src to bytes at dst; characters beyond 0xFF
+// give 0x00 or 0xFF there.
+__attribute__((target("avx2"), always_inline)) inline void narrow32(const char16_t* src, char* dst)
+{
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+__attribute__((always_inline)) inline int firstLane(std::uint64_t lanes)
+{
+    return std::countr_zero(lanes | (std::uint64_t{1} << 32));
+}
+
+// Puts the CR LF of the line break at lane j of a block, and narrows the
+// characters after it again one byte further on; lane 32, past the block, when
+// there is none, whose writes the next block overwrites.
+__attribute__((target("avx2"), always_inline)) inline void
+encodeLineBreak(const char16_t* src, char* out, int j, int& shift)
+{
+    out[j + shift] = '\r';
+    out[j + shift + 1] = '\n';
+    shift += j < 32;
+    narrow32(src + j + 1, out + j + 1 + shift);
+}
+
+// Looks up the character at lane j of a block and puts it where the line
+// breaks before it have pushed it; lane 32 as above. Returns false at a
+// surrogate.
+__attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char, 0x10000>& table,
+                                                          const char16_t* src, char* out, int j,
+                                                          std::uint64_t breaks)
+{
+    const char mapped = table[src[j]];
+    if (mapped == SurrogateInTable && j < 32)
+        return false;
+    out[j + std::popcount(breaks & ((std::uint64_t{1} << j) - 1))] = mapped;
+    return true;
+}
+
+// Blocks start 32 characters apart whatever they hold, so the loads of one
+// block do not wait for the block before it. A line break that takes two bytes
+// pushes the rest of its block one byte further: the characters after it are
+// narrowed again from the source straight into their new place, and the
+// characters that need the table are put in last, where the breaks before them
+// have pushed them. A block thus reads up to a block past itself and writes as
+// far past its output, which the next block overwrites; hence the margin of a
+// whole block and a character before the tail.
+template <bool Lines>
+__attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
+                                                   qsizetype n, char* dst, Cursor at)
+{
+    constexpr int Lanes = 32;
+    const auto& table = Lines ? t.fromEditor : t.fromUnicode;
+    qsizetype i = at.i;
+    char* out = dst + at.out;
+    while (n - i > 2 * Lanes) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+        // The packs work within each half, so every packed vector has its
+        // quarters in the order 0, 2, 1, 3 until it is permuted. Characters
+        // beyond 0xFF saturate in the low bytes, but their high bytes mark them.
+        const __m256i low = _mm256_packus_epi16(first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
+        const __m256i high =
+            _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
+        __m256i marked = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
+                              _mm256_set1_epi8(char(0x80))),
+            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
+                             _mm256_set1_epi8(char(0xFF))));
+        std::uint64_t grows = 0;
+        if constexpr (Lines) {
+            // A saturated low byte is 0x00 or 0xFF, so 0x0A there is "\n".
+            const __m256i twoBytes = _mm256_or_si256(
+                _mm256_cmpeq_epi8(low, _mm256_set1_epi8('\n')),
+                _mm256_packs_epi16(
+                    _mm256_cmpeq_epi16(first, _mm256_set1_epi16(QChar::ParagraphSeparator)),
+                    _mm256_cmpeq_epi16(second, _mm256_set1_epi16(QChar::ParagraphSeparator))));
+            marked = _mm256_or_si256(marked, twoBytes);
+            grows = static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_permute4x64_epi64(twoBytes, 0xD8)));
+        }
+        auto lookUps = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                           _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)))) &
+                       ~grows;
+        // Most blocks hold one line break and one other marked character at
+        // most: those are treated whether they are there or not, which spares
+        // the mispredicted branch at the end of a loop over a varying number.
+        // Line breaks go first, since each moves what follows it.
+        if constexpr (Lines) {
+            std::uint64_t breaks = grows;
+            int shift = 0;
+            encodeLineBreak(src + i, out, firstLane(breaks), shift);
+            for (breaks &= breaks - 1; breaks != 0; breaks &= breaks - 1)
+                encodeLineBreak(src + i, out, std::countr_zero(breaks), shift);
+        }
+        int j = firstLane(lookUps);
+        bool whole = encodeLookedUp(table, src + i, out, j, grows);
+        for (lookUps &= lookUps - 1; whole && lookUps != 0; lookUps &= lookUps - 1)
+            whole = encodeLookedUp(table, src + i, out, j = std::countr_zero(lookUps), grows);
+        // Where the next block goes must not wait for the look-ups: it
+        // follows from the marks alone, unless the block held a surrogate.
+        if (__builtin_expect(whole, true)) {
+            out += Lanes + std::popcount(grows);
+            i += Lanes;
+            continue;
+        }
+        // A surrogate pair shrinks what follows; it is rare enough to end the
+        // block there and go through the one-character path.
+        const int before = std::popcount(grows & ((std::uint64_t{1} << j) - 1));
+        const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + j, out - dst + j + before});
+        i = next.i;
+        out = dst + next.out;
+    }
+    return {i, out - dst};
+}
+
+#endif
+
+#if defined(CLORVANE_X86_64)
+
+// Without AVX2 a block ends after its first line break that takes two bytes,
+// and writes up to two bytes past itself.
+template <bool Lines>
+Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* dst, Cursor at)
+{
+    constexpr int Lanes = 16;
+    qsizetype i = at.i;
+    char* out = dst + at.out;
+    while (n - i >= Lanes) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+        const __m128i low = _mm_packus_epi16(first, second);
+        const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        __m128i marked = _mm_or_si128(
+            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80))),
+            _mm_xor_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()), _mm_set1_epi8(char(0xFF))));
+        std::uint64_t grows = 0;
+        if constexpr (Lines) {
+            const __m128i twoBytes = _mm_or_si128(
+                _mm_cmpeq_epi8(low, _mm_set1_epi8('\n')),
+                _mm_packs_epi16(_mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
+                                _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
+            marked = _mm_or_si128(marked, twoBytes);
+            grows = static_cast<std::uint32_t>(_mm_movemask_epi8(twoBytes));
+        }
+        const int k = std::countr_zero(grows | (std::uint64_t{1} << Lanes));
+        const auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) &
+                           static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
+        const int surrogate = lookUpMarked<Lines>(t, src + i, out, marks, k);
+        if (surrogate < k) {
+            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
+            i = next.i;
+            out = dst + next.out;
+            continue;
+        }
+        if constexpr (Lines) {
+            out[k] = '\r';
+            out[k + 1] = '\n';
+        }
+        const bool broken = k < Lanes;
+        out += broken ? k + 2 : Lanes;
+        i += broken ? k + 1 : Lanes;
+    }
+    return {i, out - dst};
+}
+
+#endif
+
+template <bool Lines> QByteArray encodeText(QStringView text)
 {
     const CodeTables& t = tables();
-    const std::array<char, 0x10000>& table = encodingTable<ConvertLineBreaks>(t);
     const auto* src = text.utf16();
     const qsizetype n = text.size();
-    // A line break takes two bytes, any other character one. Room for the
+    // A line break may take two bytes, any other character one. Room for the
     // longest result saves a counting pass over the text: the pages past the
     // end of the actual result are never touched, so they take no memory.
-    QByteArray out(ConvertLineBreaks ? 2 * n : n, Qt::Uninitialized);
-    char* dst = out.data();
-    // A line break pushes the rest of its block one byte further, and text has
-    // one every few dozen characters: the lanes after it are narrowed again
-    // from the source straight into their new place instead of ending the
-    // block there. That reads up to a block past the block and writes as far
-    // past its output, which the next block overwrites; hence the margin of a
-    // whole block in both before the tail. Blocks of two groups halve the
-    // mispredicted branches at the start and end of the loop over the marks.
-    constexpr int Block = 2 * Lanes;
-    const qsizetype lastBlock = n - (ConvertLineBreaks ? 2 * Block : Block);
-    qsizetype i = 0;
-    while (i <= lastBlock) {
-        std::uint32_t marks = narrowLanes<ConvertLineBreaks>(dst, src + i) |
-                              narrowLanes<ConvertLineBreaks>(dst + Lanes, src + i + Lanes) << Lanes;
-        int grown = 0;
-        int kept = Block;
-        for (; marks != 0; marks &= marks - 1) {
-            const int k = std::countr_zero(marks);
-            const char mapped = table[src[i + k]];
-            // A surrogate pair shrinks what follows; it is rare enough to end
-            // the block and go through the one-character path below.
-            if (mapped == SurrogateInTable) {
-                kept = k;
-                break;
-            }
-            dst[k + grown] = mapped;
-            if constexpr (ConvertLineBreaks) {
-                // Written without a branch on the kind of character: line
-                // breaks and other marked characters come mixed in no order a
-                // predictor could learn. For a character that is not a line
-                // break the LF and the lanes after it are written again over
-                // themselves.
-                dst[k + grown + 1] = '\n';
-                grown += mapped == '\r';
-                char* const rest = dst + k + 1 + grown;
-                narrowLanes<ConvertLineBreaks>(rest, src + i + k + 1);
-                narrowLanes<ConvertLineBreaks>(rest + Lanes, src + i + k + 1 + Lanes);
-            }
-        }
-        dst += kept + grown;
-        i += kept;
-        if (kept == Block)
-            continue;
-        const EncodeCursor next = encodeOne<ConvertLineBreaks>(t, src, n, {i, dst});
-        i = next.i;
-        dst = next.dst;
+    QByteArray result(Lines ? 2 * n : n, Qt::Uninitialized);
+    char* dst = result.data();
+    Cursor at{0, 0};
+    switch (chosenKernel().load(std::memory_order_relaxed)) {
+#if defined(CLORVANE_X86_64)
+    case Kernel::Avx2:
+        at = encodeAvx2<Lines>(t, src, n, dst, at);
+        break;
+    case Kernel::Sse2:
+        at = encodeSse2<Lines>(t, src, n, dst, at);
+        break;
+#endif
+    default:
+        break;
     }
-    EncodeCursor at{i, dst};
     while (at.i < n)
-        at = encodeOne<ConvertLineBreaks>(t, src, n, at);
-    out.truncate(at.dst - out.data());
-    return out;
+        at = encodeOne<Lines>(t, src, n, dst, at);
+    result.truncate(at.out);
+    return result;
 }
 
 } // namespace
@@ -294,6 +549,24 @@ QString toEditorText(QByteArrayView document)
 QByteArray fromEditorText(QStringView editor)
 {
     return encodeText<true>(editor);
+}
+
+bool kernelAvailable(Kernel kernel)
+{
+    return kernel <= widestKernel();
+}
+
+Kernel activeKernel()
+{
+    return chosenKernel().load(std::memory_order_relaxed);
+}
+
+bool useKernel(Kernel kernel)
+{
+    if (!kernelAvailable(kernel))
+        return false;
+    chosenKernel().store(kernel, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace DocumentCodePage

@@ -5,23 +5,44 @@
 #include <QString>
 #include <QStringView>
 
-// Documents hold one byte per character in Windows-1252, with CR LF line ends;
-// the editor holds UTF-16 with "\n". These are the only two places where a text
-// crosses between the two forms, and each crossing is a single pass.
+// Documents hold one byte per character in Windows-1252; the editor holds
+// UTF-16. These are the only two places where a text crosses between the two
+// forms, and each crossing is a single pass.
+//
+// A document's bytes are never interpreted, line ends included: each of the
+// three line ends a file may hold has a character of its own in editor text,
+// so that every byte sequence comes back from the editor as it went in.
+//
+//   document      editor text
+//   CR LF         "\n" (U+2029, the editor's paragraph break, is read as "\n")
+//   LF alone      U+2028, the line separator
+//   CR alone      "\r"
+//
+// No byte decodes to U+2028 or U+2029, so the table is one to one.
 namespace DocumentCodePage {
 
 // Every byte value decodes, the five unassigned ones to the C1 control of the
-// same number, so any file survives a round trip. CR LF, a lone CR and a lone
-// LF each become one "\n".
+// same number, and line ends as in the table above: for every byte sequence,
+// fromEditorText(toEditorText(bytes)) == bytes.
 QString toEditorText(QByteArrayView document);
 
-// Every line break ("\n", and the paragraph and line separators an editor may
-// hand back) becomes CR LF. A character with no code in the page becomes one
-// "?", a character outside the Basic Multilingual Plane included.
+// Line breaks as in the table above: "\n" and U+2029 become CR LF, U+2028 a
+// lone LF and "\r" a lone CR (so "\r\n" gives CR CR LF). A character with no
+// code in the page becomes one "?", a character outside the Basic Multilingual
+// Plane included.
 QByteArray fromEditorText(QStringView editor);
 
 // The code page alone, without touching line breaks.
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
+
+// The conversions take text in blocks of 16 or 32 characters with the widest
+// instructions the processor has, chosen when first used. Every kernel gives
+// the same results; tests run each one the processor can.
+enum class Kernel { Portable, Sse2, Avx2 };
+bool kernelAvailable(Kernel kernel);
+Kernel activeKernel();
+// Returns false, and changes nothing, for a kernel the processor lacks.
+bool useKernel(Kernel kernel);
 
 } // namespace DocumentCodePage

@@ -6,8 +6,8 @@
 #include <QString>
 
 // The two on-disk forms of a document. A secured document is the scrambled text
-// followed by a plain CR LF, and nothing else; a plain document is any file,
-// taken byte for byte.
+// followed by a plain CR LF, and nothing else; a plain document is any regular
+// file, taken byte for byte. Both are read through RegularFile::readWhole.
 namespace DocumentFiles {
 
 // Reads the whole file and unscrambles it, keeping the stored line end (now
@@ -22,7 +22,8 @@ bool dropStoredLineEnd(QByteArray& unscrambled);
 ReadResult readSecuredDocument(const QString& path);
 
 // Scrambles `text` in place (it is the caller's to give away) and writes it with
-// its CR LF. The write is atomic: on any failure the previous file is left whole.
+// its CR LF, through FileReplace::writeWhole: on any failure the previous file
+// is left whole, or, when it had to be written in place, kept in a copy.
 WriteResult writeSecuredDocument(const QString& path, QByteArray text);
 
 ReadResult readPlainDocument(const QString& path);

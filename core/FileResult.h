@@ -3,13 +3,42 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 // Why a document file could not be read or written: the path as the caller gave
 // it and the system's own reason. The caller decides what the user sees.
 struct FileError {
-    enum class Kind { System, TooShort };
+    enum class Kind {
+        System,        // `reason` says why
+        TooShort,      // a secured document of fewer than 2 bytes
+        NotRegular,    // a folder, pipe, device or socket: nothing was read or written
+        TooLarge,      // `size` bytes, more than the `limit` a document may have
+        OutOfMemory,   // no memory for the `size` bytes of the file
+        NoSafetyCopy,  // the earlier file could not be copied to `keptCopy` (a folder) before
+                       // writing over it in place, so nothing was written; `reason` says why
+        WrittenInPart, // the write in place failed after it had begun; the earlier
+                       // content is in `keptCopy`
+    };
+    // What a path that is not a regular file is.
+    enum class Node { Other, Folder, Pipe, Device, Socket };
+
+    FileError() = default;
+    FileError(Kind kind, QString path, QString reason)
+        : kind(kind)
+        , path(std::move(path))
+        , reason(std::move(reason))
+    {
+    }
+
     Kind kind = Kind::System;
     QString path;
     QString reason; // the system's errorString(), for Kind::System
+    Node node = Node::Other;
+    qint64 size = 0;
+    qint64 limit = 0;
+    QString keptCopy;
+    // For a failed write: a file was there before, and is as it was.
+    bool earlierFileKept = false;
 };
 
 struct ReadResult {

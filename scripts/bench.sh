@@ -19,7 +19,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUIL
   >/dev/null
 cmake --build "$build" -j "$jobs" --target clorvane clorvane_bench_core \
   clorvane_bench_password clorvane_bench_save clorvane_bench_load_peak clorvane_bench_startup \
-  >/dev/null
+  clorvane_bench_long_line >/dev/null
 
 bin=$build/bench
 work=$(mktemp -d)
@@ -32,7 +32,7 @@ if [ "$quick" = 1 ]; then
   large="4 MiB" editor="1 MiB"
 else
   gbench=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
-          --benchmark_report_aggregates_only=true)
+          --benchmark_display_aggregates_only=true)
   load_runs=5
   large="256 MiB" editor="50 MiB"
 fi
@@ -53,11 +53,37 @@ for _ in $(seq "$load_runs"); do
   done
 done
 
+# A 10 MiB document of one line against the same characters in lines of 80,
+# interleaved, each run in a fresh process.
+"$bin/clorvane_bench_long_line" prepare "$work" 2>/dev/null
+for _ in $(seq "$load_runs"); do
+  for name in oneline lines; do
+    "$bin/clorvane_bench_long_line" load "$work" "$name" 2>/dev/null >>"$work/long.jsonl"
+  done
+done
+
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
 ms() {
-  jq -r --arg name "$2" '[.benchmarks[]
-      | select((.run_name // .name) | startswith($name + "/"))
-      | select((.aggregate_name // "median") == "median")] | first | .real_time' "$work/$1.json"
+  jq -r --arg name "$2" '[.benchmarks[] | select((.run_name // .name) | startswith($name + "/"))]
+      | ([.[] | select(.aggregate_name == "median")] + [.[] | select(.run_type == "iteration")])
+      | first | .real_time' "$work/$1.json"
+}
+
+# The lowest and highest of the ratios LIMIT / OURS of the runs of the same number, for
+# a row near its line.
+spread() {
+  jq -r --arg ours "$2" --arg limit "$3" '
+      def times($name): [.benchmarks[] | select(.run_type == "iteration")
+        | select((.run_name // .name) | startswith($name + "/"))]
+        | sort_by(.repetition_index) | map(.real_time);
+      [times($limit), times($ours)] | transpose | map(.[0] / .[1])
+      | "\(min * 100 | round / 100) to \(max * 100 | round / 100)"' "$work/$1.json"
+}
+
+# Median of one field over the runs of one document.
+long_median() {
+  jq -s -r --arg name "$1" --arg field "$2" '[.[] | select(.name == $name) | .[$field]] | sort
+      | .[(length - 1) / 2 | floor]' "$work/long.jsonl"
 }
 
 # Median of one field over the Load runs of one mode.
@@ -88,14 +114,16 @@ row() {
     }'
 }
 
-# A time row shown as a speed: the size in MiB divided by the milliseconds.
+# A time row shown as a speed: the size in MiB divided by the milliseconds. An optional
+# seventh argument is the spread of the ratio over the runs, shown beside it.
 speed_row() {
   local mib=$2 ours_ms=$3 limit_ms=$4
   awk -v what="$1" -v mib="$mib" -v o="$ours_ms" -v l="$limit_ms" -v against="$5" -v goal="$6" \
-    'BEGIN {
+    -v spread="${7:-}" 'BEGIN {
       ratio = l / o
-      printf "| %s | %.0f MiB/s | %.0f MiB/s | %s | %.2fx | at least %sx | %s |\n", what,
-        mib * 1000 / o, mib * 1000 / l, against, ratio, goal, (ratio >= goal ? "yes" : "no")
+      printf "| %s | %.0f MiB/s | %.0f MiB/s | %s | %.2fx%s | at least %sx | %s |\n", what,
+        mib * 1000 / o, mib * 1000 / l, against, ratio, (spread == "" ? "" : " (runs: " spread ")"),
+        goal, (ratio >= goal ? "yes" : "no")
     }'
 }
 
@@ -115,12 +143,34 @@ row "peak memory of that Load" \
   "$(awk -v k="$(load_median load peak_kib)" 'BEGIN { print k / 1024 }')" \
   "$(awk -v k="$(load_median setPlainText peak_kib)" 'BEGIN { print k / 1024 }')" \
   "peak memory of that \`setPlainText\`" MiB time 1.1
+long_ms() { awk -v s="$(long_median "$1" "$2")" 'BEGIN { print s * 1000 }'; }
+row "Load of a $([ "$quick" = 1 ] && echo 256 KiB || echo 10 MiB) \".sec\" of one line, to the text shown" \
+  "$(long_ms oneline seconds)" "$(long_ms lines seconds)" \
+  "the same characters in lines of 80" ms time 3
+# The ratio of each run's pair (one line, then lines of 80, run one after the other).
+long_ratios() {
+  jq -s -r '([.[] | select(.name == "oneline") | .seconds]) as $one
+      | ([.[] | select(.name == "lines") | .seconds]) as $lines
+      | [range(0; $one | length) | $one[.] / $lines[.]] | sort
+      | "\(first) \(last) \(length)"' "$work/long.jsonl"
+}
+read -r ratio_lo ratio_hi ratio_runs <<<"$(long_ratios)"
+awk -v lo="$ratio_lo" -v hi="$ratio_hi" -v runs="$ratio_runs" 'BEGIN {
+    printf "| that ratio in each of the %d runs, lowest to highest | | | | %.2fx to %.2fx | at most 3x | %s |\n",
+      runs, lo, hi, (hi <= 3 ? "yes" : "no")
+  }'
+awk -v t="$(long_ms oneline scroll_seconds)" 'BEGIN {
+    printf "| scrolling that one-line document: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
+      t, (t <= 3000 ? "yes" : "no")
+  }'
 row "\"&Enregistrer\" of a $editor text from the window" "$(ms save SaveFromWindow)" \
   "$(ms save ToPlainTextAndQSaveFile)" "\`toPlainText()\` + \`QSaveFile\` of as many bytes" ms time 1.3
 speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$editor_mib" \
-  "$(ms core ToEditorText)" "$(ms core FromLatin1)" "\`QString::fromLatin1\`" 0.8
+  "$(ms core ToEditorText)" "$(ms core FromLatin1)" "\`QString::fromLatin1\`" 0.9 \
+  "$(spread core ToEditorText FromLatin1)"
 speed_row "code page: encoding $editor (\`fromEditorText\`, with line breaks)" "$editor_mib" \
-  "$(ms core FromEditorText)" "$(ms core ToLatin1)" "\`QString::toLatin1\`" 0.8
+  "$(ms core FromEditorText)" "$(ms core ToLatin1)" "\`QString::toLatin1\`" 0.9 \
+  "$(spread core FromEditorText ToLatin1)"
 for step in HashAndRecord Verify; do
   awk -v what="password store: $([ $step = Verify ] && echo verify || echo hash and record)" \
     -v t="$(ms password $step)" 'BEGIN {

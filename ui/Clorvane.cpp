@@ -3,6 +3,7 @@
 #include "ClickNotifier.h"
 #include "CommandTexts.h"
 #include "DirectoryList.h"
+#include "DocumentEditor.h"
 #include "DriveDirectoryLink.h"
 #include "DriveList.h"
 #include "FontSubstitutions.h"
@@ -17,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -58,6 +61,43 @@ constexpr int LargestEditorPoints = 72;
 const QString ModifiedPlaceholder = QStringLiteral("[*]");
 const QString ShownPlaceholder = QStringLiteral("[*][*]");
 
+// The editor takes every attribute of its font from the form but one: every
+// character of a document is in a Latin code page, where shaping adds only
+// kerning and ligatures, and without it a line of megabytes is laid out in
+// about half the time.
+QFont editorFont()
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// Past this many characters a line keeps its shaped glyphs between layouts.
+constexpr int LongLine = 4096;
+
+// Once a line is laid out its layout drops the glyphs it shaped, and every
+// cursor move, scroll step or paint that needs a position in the line shapes
+// all of it again: nothing for lines of a few hundred characters, but a
+// fraction of a second per step for one line of megabytes (a log, a minified
+// file, a base64 blob), which makes the window unusable. Long lines keep their
+// glyphs instead. The document announces a change before it lays it out, so
+// even the first layout of a new text is kept.
+void keepLongLinesShaped(QPlainTextEdit* editor)
+{
+    QTextDocument* document = editor->document();
+    QObject::connect(document, &QTextDocument::contentsChange, editor,
+                     [document](int position, int, int added) {
+                         const QTextBlock last = document->findBlock(position + added);
+                         for (QTextBlock block = document->findBlock(position); block.isValid();
+                              block = block.next()) {
+                             if (block.length() > LongLine)
+                                 block.layout()->setCacheEnabled(true);
+                             if (block == last)
+                                 break;
+                         }
+                     });
+}
+
 } // namespace
 
 Clorvane::Clorvane(const QString& storePath, QWidget* parent)
@@ -92,8 +132,10 @@ void Clorvane::buildControls()
     Label1 = place<QLabel>(client, "Label1", 120, 0, 3015, 375);
     Label1->setText(UiTexts::EditorLabel);
     Label1->setFont(FontSubstitutions::designedFont(QStringLiteral("Comic Sans MS"), 12));
-    Text1 = place<QPlainTextEdit>(client, "Text1", 120, 360, 9855, 4215);
+    Text1 = place<DocumentEditor>(client, "Text1", 120, 360, 9855, 4215);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    keepLongLinesShaped(Text1);
+    Text1->setFont(editorFont());
     Drive1 = place<DriveList>(client, "Drive1", 120, 4680, 9855, 315);
     Dir1 = place<DirectoryList>(client, "Dir1", 120, 5040, 9855, 1215);
     Text2 = place<QLineEdit>(client, "Text2", 3120, 6360, 3255, 285);
@@ -271,8 +313,7 @@ void Clorvane::zoomEditor(int points)
 
 void Clorvane::resetEditorZoom()
 {
-    // An empty font takes every attribute from the form again.
-    Text1->setFont(QFont());
+    Text1->setFont(editorFont());
 }
 
 bool Clorvane::event(QEvent* event)
@@ -316,16 +357,12 @@ void Clorvane::setTitle(const QString& title)
 
 QString Clorvane::editorText() const
 {
-    // toPlainText() would turn a no-break space into a plain one; the raw text
-    // keeps every character. Its line breaks stay the document's paragraph and
-    // line separators: every reader takes them as "\n", and a pass over tens of
-    // megabytes to rewrite them would only be undone when the text is saved.
-    return Text1->document()->toRawText();
+    return Text1->documentText();
 }
 
 void Clorvane::setEditorText(QString text)
 {
-    Text1->setPlainText(text);
+    Text1->setDocumentText(std::move(text));
 }
 
 void Clorvane::enableSave()

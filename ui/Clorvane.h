@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 class DirectoryList;
+class DocumentEditor;
 class DriveDirectoryLink;
 class DriveList;
 class PressableLabel;
@@ -18,7 +19,6 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 // The main form: the editor, the Fichier menu and the save panel below the
@@ -82,7 +82,7 @@ private:
     SavePanelCommands m_savePanelCommands;
 
     QLabel* Label1 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
+    DocumentEditor* Text1 = nullptr;
     DriveList* Drive1 = nullptr;
     DirectoryList* Dir1 = nullptr;
     QLineEdit* Text2 = nullptr;

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <unistd.h>
 
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
 using Answer = UserDialogs::Answer;
@@ -153,6 +156,50 @@ TEST_F(LoadTest, EveryByteValueInALongDocumentReachesTheEditor)
 
     ASSERT_EQ(window.text.size(), text.size() - 1);
     EXPECT_EQ(DocumentCodePage::fromEditorText(window.text), text);
+}
+
+// Texts of every kind of byte: line ends of every kind and in every order,
+// NUL, the C1 range, bytes that are line separators in other encodings.
+QByteArray anyBytes(std::uint32_t seed, qsizetype length)
+{
+    static const char pieces[][4] = {"\r\n", "\n", "\r", "\r\r", "\n\n", "\x80", "\x9D",
+                                     "\x85", "\xA0", "\xE2\x80\xA8", "a", "\xFF"};
+    QByteArray bytes;
+    while (bytes.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t pick = (seed >> 16) % (std::size(pieces) + 2);
+        if (pick < std::size(pieces))
+            bytes.append(pieces[pick]);
+        else
+            bytes.append(char(seed >> 24)); // NUL included
+    }
+    return bytes;
+}
+
+TEST_F(LoadTest, LoadThenSaveWritesTheFileBackByteForByte)
+{
+    const QByteArray texts[] = {
+        "unix\nline\nmac\rcr",
+        "\r\n\r",
+        "\n\r",
+        "fin\r",
+        QByteArray("\0\r\0\n\0", 5),
+        // What a settings file looks like unscrambled, and the same scrambled,
+        // as Load shows such a file when it is not a secured document.
+        "[Clorvane]\n%2Ftmp%2Fa.sec=\"$argon2id$v=19\"\n",
+        Module1::CryptText(QByteArray("[Clorvane]\n%2Ftmp%2Fa.sec=x\n\r\n")),
+        anyBytes(1, 5000),
+        anyBytes(2, 70),
+    };
+    const QString doc = path(QStringLiteral("any.sec"));
+    for (const QByteArray& text : texts) {
+        writeSecured(doc, text);
+        const QByteArray original = readBytes(doc);
+        window.comm.choose(doc);
+        commands.load();
+        commands.save();
+        ASSERT_EQ(readBytes(doc), original) << text.toHex().toStdString();
+    }
 }
 
 TEST_F(LoadTest, UnreadableFileIsReportedWithItsPathAndReason)

@@ -179,6 +179,21 @@ TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry)
     EXPECT_GE(dialogs.pumps, 1);
 }
 
+TEST_F(SavePanelTest, OpenThenPlainSaveWritesThePlainFileScrambledByteForByte)
+{
+    const char bytes[] = "[section]\ncle=valeur\n\r\n\rfin\0\x81";
+    const QByteArray plain(bytes, sizeof bytes - 1);
+    const QString file = path(QStringLiteral("notes.ini"));
+    writeBytes(file, plain);
+    window.comm.choose(file);
+    commands.open();
+    dialogs.message(Texts::AskPutPassword, Answer::No);
+
+    panel.panelSave();
+
+    EXPECT_EQ(readBytes(target), securedBytes(plain));
+}
+
 TEST_F(SavePanelTest, NewPasswordIsAskedTwiceAndRecordedUnderTheTarget)
 {
     dialogs.message(Texts::AskPutPassword, Answer::Yes)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -103,6 +105,41 @@ INSTANTIATE_TEST_SUITE_P(
                        QByteArray("\xE9t\xE9 \x80")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// Every kernel the processor has, one after the other, with the one in use
+// put back afterwards.
+class EachKernel {
+public:
+    EachKernel() : m_saved(activeKernel()) {}
+    ~EachKernel() { useKernel(m_saved); }
+
+    template <typename Check> void run(Check check)
+    {
+        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2}) {
+            if (!useKernel(kernel))
+                continue;
+            SCOPED_TRACE(::testing::Message() << "kernel " << int(kernel));
+            check();
+        }
+    }
+
+private:
+    Kernel m_saved;
+};
+
+TEST(DocumentCodePage, TheWidestKernelIsChosen)
+{
+    const Kernel widest = kernelAvailable(Kernel::Avx2)   ? Kernel::Avx2
+                          : kernelAvailable(Kernel::Sse2) ? Kernel::Sse2
+                                                          : Kernel::Portable;
+    EXPECT_EQ(activeKernel(), widest);
+    EXPECT_TRUE(kernelAvailable(Kernel::Portable));
+#if defined(__x86_64__)
+    EXPECT_TRUE(kernelAvailable(Kernel::Sse2));
+    EXPECT_EQ(kernelAvailable(Kernel::Avx2), __builtin_cpu_supports("avx2") != 0);
+#endif
+}
+
 struct IncomingCase {
     const char* name;
     QByteArray document;
@@ -114,26 +151,34 @@ void PrintTo(const IncomingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class IncomingLineBreaks : public ::testing::TestWithParam<IncomingCase> {};
+class IncomingLineEnds : public ::testing::TestWithParam<IncomingCase> {};
 
-TEST_P(IncomingLineBreaks, BecomeOneNewlineEach)
+TEST_P(IncomingLineEnds, EachKeepsAFormOfItsOwnAndComesBackAsItWas)
 {
     EXPECT_EQ(toEditorText(GetParam().document), GetParam().editor);
+    EXPECT_EQ(fromEditorText(GetParam().editor), GetParam().document);
 }
 
+const QChar Ls = QChar::LineSeparator;
+
 INSTANTIATE_TEST_SUITE_P(
-    Documents, IncomingLineBreaks,
+    Documents, IncomingLineEnds,
     ::testing::Values(IncomingCase{"CrLf", "a\r\nb", QStringLiteral("a\nb")},
-                      IncomingCase{"LoneCr", "a\rb", QStringLiteral("a\nb")},
-                      IncomingCase{"LoneLf", "a\nb", QStringLiteral("a\nb")},
-                      IncomingCase{"CrCrLf", "a\r\r\nb", QStringLiteral("a\n\nb")},
-                      IncomingCase{"LfCr", "a\n\rb", QStringLiteral("a\n\nb")},
-                      IncomingCase{"TrailingCr", "a\r", QStringLiteral("a\n")},
+                      IncomingCase{"LoneCr", "a\rb", QStringLiteral("a\rb")},
+                      IncomingCase{"LoneLf", "a\nb", QString(u'a') + Ls + u'b'},
+                      IncomingCase{"CrCrLf", "a\r\r\nb", QStringLiteral("a\r\nb")},
+                      IncomingCase{"CrLfLf", "a\r\n\nb", QString(u'a') + u'\n' + Ls + u'b'},
+                      IncomingCase{"LfCr", "a\n\rb", QString(u'a') + Ls + u'\r' + u'b'},
+                      IncomingCase{"LeadingLf", "\nx", QString(Ls) + u'x'},
+                      IncomingCase{"TrailingCr", "a\r", QStringLiteral("a\r")},
                       IncomingCase{"TrailingCrLf", "a\r\n", QStringLiteral("a\n")},
-                      IncomingCase{"OnlyBreaks", "\r\n\r\n\n\r", QStringLiteral("\n\n\n\n")},
+                      IncomingCase{"OnlyLineEnds", "\r\n\r\n\n\r",
+                                   QStringLiteral("\n\n") + Ls + u'\r'},
                       IncomingCase{"Empty", "", QString()},
-                      IncomingCase{"CodePageToo", "\x80\r\n\xE9",
-                                   QStringLiteral("\u20AC\n\u00E9")}),
+                      IncomingCase{"CodePageToo", "\x80\r\n\xE9\n\x85",
+                                   QStringLiteral("\u20AC\n\u00E9\u2028\u2026")},
+                      IncomingCase{"UnixText", "unix\nline\nmac\rcr",
+                                   QStringLiteral("unix\u2028line\u2028mac\rcr")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OutgoingCase {
@@ -149,7 +194,7 @@ void PrintTo(const OutgoingCase& c, std::ostream* os)
 
 class OutgoingLineBreaks : public ::testing::TestWithParam<OutgoingCase> {};
 
-TEST_P(OutgoingLineBreaks, BecomeCrLf)
+TEST_P(OutgoingLineBreaks, BecomeTheirLineEnds)
 {
     EXPECT_EQ(fromEditorText(GetParam().editor), GetParam().document);
 }
@@ -159,10 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutgoingCase{"Newline", QStringLiteral("a\nb"), "a\r\nb"},
         OutgoingCase{"ParagraphSeparator", QString(u'a') + QChar(0x2029) + u'b', "a\r\nb"},
-        OutgoingCase{"LineSeparator", QString(u'a') + QChar(0x2028) + u'b', "a\r\nb"},
+        OutgoingCase{"LineSeparator", QString(u'a') + Ls + u'b', "a\nb"},
+        OutgoingCase{"CarriageReturn", QStringLiteral("a\rb"), "a\rb"},
+        // A CR is a line end of its own even before a "\n".
+        OutgoingCase{"CarriageReturnThenNewline", QStringLiteral("\r\n"), "\r\r\n"},
         OutgoingCase{"LeadingAndTrailing", QStringLiteral("\nx\n"), "\r\nx\r\n"},
         OutgoingCase{"Consecutive", QStringLiteral("\n\n\n"), "\r\n\r\n\r\n"},
         OutgoingCase{"WithUnmappable", QStringLiteral("\U0001F600\n\u4E2D"), "?\r\n?"},
+        OutgoingCase{"EditorRawText", QString(u'a') + QChar(0x2029) + u'b' + Ls + u'c' + u'\r',
+                     "a\r\nb\nc\r"},
         OutgoingCase{"Empty", QString(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -170,37 +220,19 @@ TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre)
 {
     EXPECT_EQ(encode(QStringLiteral("a\nb\r\nc\rd")), QByteArray("a\nb\r\nc\rd"));
     EXPECT_EQ(decode(QByteArray("a\nb\r\nc\rd")), QStringLiteral("a\nb\r\nc\rd"));
+    EXPECT_EQ(encode(QString(Ls) + QChar(0x2029)), QByteArray("??"));
 }
 
 // The wide paths take text in blocks and treat marked characters inside a
 // block; a fault there shows only for a character at some lanes, or for two
 // marked characters at some distance. Every kind of character that is not
-// merely narrowed goes at every position of a text long enough for blocks,
-// alone and followed by another at every distance.
-struct SpecialCharacter {
-    const char* name;
-    QString text;
-    QByteArray fromEditor; // what fromEditorText gives
-    QByteArray encoded;    // what encode gives
-};
+// merely widened or narrowed goes at every position of a text long enough for
+// blocks, alone and followed by another at every distance, in each kernel.
+constexpr qsizetype Length = 110;
+constexpr qsizetype LastStart = 40;
+constexpr qsizetype LongestGap = 36;
 
-const SpecialCharacter specials[] = {
-    {"LF", QStringLiteral("\n"), "\r\n", "\n"},
-    {"ParagraphSeparator", QString(QChar(0x2029)), "\r\n", "?"},
-    {"LineSeparator", QString(QChar(0x2028)), "\r\n", "?"},
-    {"Euro", QStringLiteral("\u20AC"), "\x80", "\x80"},
-    {"Apostrophe", QStringLiteral("\u2019"), "\x92", "\x92"},
-    {"UnassignedC1", QString(QChar(0x008D)), "\x8D", "\x8D"},
-    {"C1WithoutCode", QString(QChar(0x0080)), "?", "?"},
-    {"Cjk", QStringLiteral("\u4E2D"), "?", "?"},
-    {"SurrogatePair", QStringLiteral("\U0001F600"), "?", "?"},
-    {"LoneHigh", QString(QChar(0xD83D)), "?", "?"},
-    {"LoneLow", QString(QChar(0xDE00)), "?", "?"},
-    {"YDiaeresis", QStringLiteral("\u00FF"), "\xFF", "\xFF"},
-    {"Nul", QString(QChar(0)), QByteArray(1, '\0'), QByteArray(1, '\0')},
-};
-
-// Plain text that narrows as it is, different at each position.
+// Plain text that crosses as it is, different at each position.
 QByteArray filler(qsizetype length, qsizetype from)
 {
     QByteArray text;
@@ -209,49 +241,190 @@ QByteArray filler(qsizetype length, qsizetype from)
     return text;
 }
 
+struct SpecialCharacter {
+    const char* name;
+    QString text;
+    QByteArray fromEditor; // what fromEditorText gives
+    QByteArray encoded;    // what encode gives
+};
+
+const SpecialCharacter specialCharacters[] = {
+    {"LF", QStringLiteral("\n"), "\r\n", "\n"},
+    {"ParagraphSeparator", QString(QChar(0x2029)), "\r\n", "?"},
+    {"LineSeparator", QString(Ls), "\n", "?"},
+    {"CR", QStringLiteral("\r"), "\r", "\r"},
+    {"Euro", QStringLiteral("\u20AC"), "\x80", "\x80"},
+    {"Apostrophe", QStringLiteral("\u2019"), "\x92", "\x92"},
+    {"UnassignedC1", QString(QChar(0x008D)), "\x8D", "\x8D"},
+    {"C1WithoutCode", QString(QChar(0x0080)), "?", "?"},
+    {"Cjk", QStringLiteral("\u4E2D"), "?", "?"},
+    {"HighBmp", QString(QChar(0xFFFD)), "?", "?"},
+    {"SurrogatePair", QStringLiteral("\U0001F600"), "?", "?"},
+    {"LoneHigh", QString(QChar(0xD83D)), "?", "?"},
+    {"LoneLow", QString(QChar(0xDE00)), "?", "?"},
+    {"YDiaeresis", QStringLiteral("\u00FF"), "\xFF", "\xFF"},
+    {"Nul", QString(QChar(0)), QByteArray(1, '\0'), QByteArray(1, '\0')},
+};
+
 TEST(DocumentCodePage, SpecialCharactersAtEveryLaneAndDistance)
 {
-    constexpr qsizetype Length = 100;
-    for (const SpecialCharacter& first : specials) {
-        for (const SpecialCharacter& second : specials) {
-            // Two lone halves side by side are a pair.
-            const bool makePair =
-                first.text.at(0).isHighSurrogate() && second.text.at(0).isLowSurrogate();
-            for (qsizetype at = 0; at <= 40; ++at) {
-                for (qsizetype gap = makePair ? 1 : 0; gap <= 36; ++gap) {
-                    const QByteArray before = filler(at, 0);
-                    const QByteArray between = filler(gap, at);
-                    const QByteArray after = filler(Length - at - gap, at + gap);
-                    const QString editor = QString::fromLatin1(before) + first.text +
-                                           QString::fromLatin1(between) + second.text +
-                                           QString::fromLatin1(after);
-                    ASSERT_EQ(fromEditorText(editor),
-                              before + first.fromEditor + between + second.fromEditor + after)
-                        << first.name << " at " << at << ", " << second.name << " " << gap
-                        << " later";
-                    ASSERT_EQ(encode(editor),
-                              before + first.encoded + between + second.encoded + after)
-                        << first.name << " at " << at << ", " << second.name << " " << gap
-                        << " later";
+    EachKernel().run([] {
+        for (const SpecialCharacter& first : specialCharacters) {
+            for (const SpecialCharacter& second : specialCharacters) {
+                // Two lone halves side by side are a pair.
+                const bool makePair =
+                    first.text.at(0).isHighSurrogate() && second.text.at(0).isLowSurrogate();
+                for (qsizetype at = 0; at <= LastStart; ++at) {
+                    for (qsizetype gap = makePair ? 1 : 0; gap <= LongestGap; ++gap) {
+                        const QByteArray before = filler(at, 0);
+                        const QByteArray between = filler(gap, at);
+                        const QByteArray after = filler(Length - at - gap, at + gap);
+                        const QString editor = QString::fromLatin1(before) + first.text +
+                                               QString::fromLatin1(between) + second.text +
+                                               QString::fromLatin1(after);
+                        ASSERT_EQ(fromEditorText(editor),
+                                  before + first.fromEditor + between + second.fromEditor + after)
+                            << first.name << " at " << at << ", " << second.name << " " << gap
+                            << " later";
+                        ASSERT_EQ(encode(editor),
+                                  before + first.encoded + between + second.encoded + after)
+                            << first.name << " at " << at << ", " << second.name << " " << gap
+                            << " later";
+                    }
                 }
             }
         }
+    });
+}
+
+struct SpecialBytes {
+    const char* name;
+    QByteArray bytes;
+    QString editor;  // what toEditorText gives
+    QString decoded; // what decode gives
+};
+
+const SpecialBytes specialBytes[] = {
+    {"CrLf", "\r\n", QStringLiteral("\n"), QStringLiteral("\r\n")},
+    {"LoneCr", "\r", QStringLiteral("\r"), QStringLiteral("\r")},
+    {"LoneLf", "\n", QString(Ls), QStringLiteral("\n")},
+    {"CrCrLf", "\r\r\n", QStringLiteral("\r\n"), QStringLiteral("\r\r\n")},
+    {"LfCrLf", "\n\r\n", QString(Ls) + u'\n', QStringLiteral("\n\r\n")},
+    {"Euro", "\x80", QStringLiteral("\u20AC"), QStringLiteral("\u20AC")},
+    {"Unassigned", "\x8F", QString(QChar(0x8F)), QString(QChar(0x8F))},
+    {"RowTwo", "\x9C", QStringLiteral("\u0153"), QStringLiteral("\u0153")},
+    {"YDiaeresis", "\x9F", QStringLiteral("\u0178"), QStringLiteral("\u0178")},
+    {"NoBreakSpace", "\xA0", QStringLiteral("\u00A0"), QStringLiteral("\u00A0")},
+    {"Nul", QByteArray(1, '\0'), QString(QChar(0)), QString(QChar(0))},
+};
+
+TEST(DocumentCodePage, SpecialBytesAtEveryLaneAndDistance)
+{
+    EachKernel().run([] {
+        for (const SpecialBytes& first : specialBytes) {
+            for (const SpecialBytes& second : specialBytes) {
+                // A CR followed at once by an LF is a CR LF, not two line ends.
+                const bool makePair = first.bytes.endsWith('\r') && second.bytes.startsWith('\n');
+                for (qsizetype at = 0; at <= LastStart; ++at) {
+                    for (qsizetype gap = makePair ? 1 : 0; gap <= LongestGap; ++gap) {
+                        const QByteArray before = filler(at, 0);
+                        const QByteArray between = filler(gap, at);
+                        const QByteArray after = filler(Length - at - gap, at + gap);
+                        const QByteArray document =
+                            before + first.bytes + between + second.bytes + after;
+                        const QString editor = toEditorText(document);
+                        ASSERT_EQ(editor, QString::fromLatin1(before) + first.editor +
+                                              QString::fromLatin1(between) + second.editor +
+                                              QString::fromLatin1(after))
+                            << first.name << " at " << at << ", " << second.name << " " << gap
+                            << " later";
+                        ASSERT_EQ(fromEditorText(editor), document)
+                            << first.name << " at " << at << ", " << second.name << " " << gap
+                            << " later";
+                        ASSERT_EQ(decode(document), QString::fromLatin1(before) + first.decoded +
+                                                        QString::fromLatin1(between) +
+                                                        second.decoded + QString::fromLatin1(after))
+                            << first.name << " at " << at << ", " << second.name << " " << gap
+                            << " later";
+                    }
+                }
+            }
+        }
+    });
+}
+
+// Texts dense in what the kernels treat apart, of every length up to a few
+// blocks, and in every kernel the same result as in the portable one.
+class Generator {
+public:
+    std::uint32_t next()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return m_seed >> 8;
+    }
+
+    QByteArray bytes(qsizetype length)
+    {
+        static const char alphabet[] = {'\r', '\n', '\r', '\n', '\0', 'x', ' '};
+        QByteArray out;
+        for (qsizetype i = 0; i < length; ++i) {
+            const std::uint32_t pick = next() % 16;
+            out.append(pick < sizeof alphabet ? alphabet[pick]
+                       : pick < 12            ? char(0x80 + next() % 0x20)
+                                              : char(next() % 256));
+        }
+        return out;
+    }
+
+    QString editorText(qsizetype length)
+    {
+        static const char16_t alphabet[] = {u'\n', u'\r', 0x2028, 0x2029, 0xD83D, 0xDE00,
+                                            0x20AC, 0x0081, 0x0080, 0x4E2D, u'x',  0};
+        QString out;
+        for (qsizetype i = 0; i < length; ++i) {
+            const std::uint32_t pick = next() % 16;
+            out.append(QChar(pick < std::size(alphabet) ? alphabet[pick]
+                                                        : char16_t(next() % 0x10000)));
+        }
+        return out;
+    }
+
+private:
+    std::uint32_t m_seed = 2026;
+};
+
+TEST(DocumentCodePage, EveryByteSequenceComesBackFromTheEditorInEveryKernel)
+{
+    Generator generate;
+    EachKernel kernels;
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray document = generate.bytes(round % 160);
+        useKernel(Kernel::Portable);
+        const QString editor = toEditorText(document);
+        const QString decoded = decode(document);
+        kernels.run([&] {
+            ASSERT_EQ(toEditorText(document), editor) << document.toHex().toStdString();
+            ASSERT_EQ(decode(document), decoded) << document.toHex().toStdString();
+            ASSERT_EQ(fromEditorText(editor), document) << document.toHex().toStdString();
+            ASSERT_EQ(encode(decoded), document) << document.toHex().toStdString();
+        });
     }
 }
 
-TEST(DocumentCodePage, EditorRoundTripOfEveryByteButCarriageReturn)
+TEST(DocumentCodePage, EveryKernelEncodesAnyEditorTextAsThePortableOne)
 {
-    // A document with CR LF line ends and every other byte value comes back
-    // from the editor byte for byte; only a lone LF or CR is normalised.
-    QByteArray document;
-    for (int b = 0; b < 256; ++b) {
-        if (b == '\r' || b == '\n')
-            continue;
-        document.append(static_cast<char>(b));
-        if (b % 16 == 0)
-            document.append("\r\n");
+    Generator generate;
+    EachKernel kernels;
+    for (int round = 0; round < 3000; ++round) {
+        const QString editor = generate.editorText(round % 160);
+        useKernel(Kernel::Portable);
+        const QByteArray document = fromEditorText(editor);
+        const QByteArray encoded = encode(editor);
+        kernels.run([&] {
+            ASSERT_EQ(fromEditorText(editor), document) << round;
+            ASSERT_EQ(encode(editor), encoded) << round;
+        });
     }
-    EXPECT_EQ(fromEditorText(toEditorText(document)), document);
 }
 
 } // namespace

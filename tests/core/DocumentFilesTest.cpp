@@ -14,6 +14,7 @@
 
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +138,7 @@ struct FailureCase {
     const char* name;
     Operation operation;
     const char* path; // relative to the test directory, which holds a folder "folder"
+    FileError::Kind kind = FileError::Kind::System;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -177,9 +179,13 @@ TEST_P(DocumentFileFailure, CarriesThePathAndTheSystemsReason)
     }
     }
     ASSERT_FALSE(ok);
-    EXPECT_EQ(error.kind, FileError::Kind::System);
+    EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.path, path);
-    EXPECT_FALSE(error.reason.isEmpty());
+    if (c.kind == FileError::Kind::System) {
+        EXPECT_FALSE(error.reason.isEmpty());
+    } else {
+        EXPECT_EQ(error.node, FileError::Node::Folder);
+    }
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("folder"))).isDir());
 }
 
@@ -187,9 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DocumentFileFailure,
     ::testing::Values(FailureCase{"ReadMissingSecured", Operation::ReadSecured, "missing.sec"},
                       FailureCase{"ReadMissingPlain", Operation::ReadPlain, "missing.txt"},
-                      FailureCase{"ReadDirectorySecured", Operation::ReadSecured, "folder"},
-                      FailureCase{"ReadDirectoryPlain", Operation::ReadPlain, "folder"},
-                      FailureCase{"WriteOverDirectory", Operation::WriteSecured, "folder"},
+                      FailureCase{"ReadDirectorySecured", Operation::ReadSecured, "folder",
+                                  FileError::Kind::NotRegular},
+                      FailureCase{"ReadDirectoryPlain", Operation::ReadPlain, "folder",
+                                  FileError::Kind::NotRegular},
+                      FailureCase{"WriteOverDirectory", Operation::WriteSecured, "folder",
+                                  FileError::Kind::NotRegular},
                       FailureCase{"WriteIntoMissingDirectory", Operation::WriteSecured,
                                   "nowhere/doc.sec"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -259,6 +268,13 @@ HelperRun saveInChild(const QString& path, const QByteArray& text,
     QStringList command = runningAsRoot() ? ChildTest::asUnprivileged() : QStringList();
     command << QStringLiteral(SECURED_WRITE_HELPER) << helperOptions << path;
     QProcess process;
+    // A save in place first copies the file to the user's state folder: one the
+    // child may write, not the real home's.
+    const TempDir state;
+    setMode(state.path(), 0777);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(environment);
     process.start(command.first(), command.mid(1));
     HelperRun run;
     if (!process.waitForStarted(10000))
@@ -332,6 +348,10 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     writeBytes(path, previous);
     ASSERT_TRUE(setMode(path, 0666));
     ASSERT_TRUE(setMode(m_dir.path(), 0777));
+    // The saving user's own file, which is replaced, not written in place.
+    if (runningAsRoot()) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
 
     const QByteArray large = everyByteRepeated(4096); // 1 MiB
     const HelperRun run =
@@ -346,5 +366,58 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     ASSERT_EQ(unlimited.exitCode, 0) << qPrintable(unlimited.output);
     EXPECT_EQ(readSecuredDocument(path).bytes, large);
 }
+
+} // namespace
+
+namespace {
+
+// A file that the saving user may write but whose owner or group a new file of
+// theirs could not have: it is written in place and keeps both.
+struct KeptOwnerCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+};
+
+void PrintTo(const KeptOwnerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OwnerThatCannotBeKept : public DocumentFilesTest,
+                              public ::testing::WithParamInterface<KeptOwnerCase> {};
+
+TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs a second user";
+    const KeptOwnerCase& c = GetParam();
+    setMode(m_dir.path(), 0777);
+    const QString path = file(QStringLiteral("partage.sec"));
+    writeBytes(path, Module1::CryptText(QByteArray("texte d'avant")) + "\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.group), 0);
+    setMode(path, 0666);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    const HelperRun run = saveInChild(path, QByteArray("texte d'après"));
+
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    EXPECT_EQ(readBytes(path), Module1::CryptText(QByteArray("texte d'après")) + "\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(modeOf(path), mode_t(0666));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("partage.sec")});
+}
+
+// The save runs as user and group 65534, in no other group.
+INSTANTIATE_TEST_SUITE_P(Owners, OwnerThatCannotBeKept,
+                         ::testing::Values(KeptOwnerCase{"AnotherUsers", 0, 0},
+                                           KeptOwnerCase{"OwnButAnotherGroups", 65534, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -43,7 +43,7 @@ const TargetCase Cases[] = {
          EXPECT_TRUE(setMode(doc, 0444));
          return QString();
      },
-     Outcome::Refused, "not writable"},
+     Outcome::Refused, "Permission denied"},
     // Nothing can be made beside it, so it is written in place.
     {"WritableFileInReadOnlyFolder",
      [](const QString& docs, const QString&) {
@@ -63,14 +63,14 @@ const TargetCase Cases[] = {
          EXPECT_TRUE(setMode(docs, 0555));
          return QString();
      },
-     Outcome::Refused, "not writable"},
+     Outcome::Refused, "Permission denied"},
     {"FileReplacedByAFolder",
      [](const QString&, const QString& doc) {
          EXPECT_TRUE(QFile::remove(doc));
          EXPECT_TRUE(QDir().mkdir(doc));
          return QString();
      },
-     Outcome::Refused, "directory"},
+     Outcome::Refused, "dossier"},
     {"FolderVanished",
      [](const QString& docs, const QString&) {
          EXPECT_TRUE(QDir(docs).removeRecursively());
@@ -99,8 +99,15 @@ class SaveTarget : public CommandsFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
 {
-    if (const auto child = ChildTest::rerunAsUnprivileged()) {
-        EXPECT_TRUE(child->passed) << qPrintable(child->output);
+    if (runningAsRoot() && !ChildTest::inChildTest()) {
+        // A save in place first copies the file to a state folder of the user's.
+        TempDir state;
+        setMode(state.path(), 0777);
+        QProcessEnvironment parameters;
+        parameters.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        const ChildTest::Run run =
+            ChildTest::rerunCurrentTest(ChildTest::asUnprivileged(), parameters);
+        EXPECT_TRUE(run.passed) << qPrintable(run.output);
         return;
     }
     const TargetCase& c = GetParam();

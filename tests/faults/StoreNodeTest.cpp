@@ -38,6 +38,7 @@ struct NodeCase {
     // Puts the node at the store path; false when it could not.
     bool (*make)(const QString& path);
     Kind kind;
+    const char* named; // what the message calls it
 };
 
 void PrintTo(const NodeCase& c, std::ostream* os)
@@ -142,17 +143,19 @@ TEST_P(StoreNodes, AreRefusedWithoutBeingOpened)
     const QString message = CommandMessages::storeFailure(read.error);
     EXPECT_TRUE(message.contains(temp.storePath())) << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("ni lu ni modifié"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.named))) << qPrintable(message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StoreNodes,
-                         ::testing::Values(NodeCase{"Pipe", makeFifo, Kind::NotRegular},
-                                           NodeCase{"Socket", makeSocket, Kind::NotRegular},
-                                           NodeCase{"Folder", makeFolder, Kind::NotRegular},
-                                           NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular},
-                                           NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular},
-                                           NodeCase{"SparseTerabyte", makeSparseTerabyte,
-                                                    Kind::TooLarge}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreNodes,
+    ::testing::Values(
+        NodeCase{"Pipe", makeFifo, Kind::NotRegular, "mais un tube nommé"},
+        NodeCase{"Socket", makeSocket, Kind::NotRegular, "mais une prise"},
+        NodeCase{"Folder", makeFolder, Kind::NotRegular, "mais un dossier"},
+        NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular, "mais un périphérique"},
+        NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular, "mais un périphérique"},
+        NodeCase{"SparseTerabyte", makeSparseTerabyte, Kind::TooLarge, "plus de 64 Mio"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // At the limit a store is still read and written.
 TEST_F(StoreNode, StoreAtTheSizeLimitIsReadAndWritten)

@@ -7,27 +7,11 @@ using namespace DocumentCodePage;
 
 namespace {
 
-// Each CR LF, lone CR and lone LF of a document as one CR LF.
-QByteArray withCrLfLineEnds(const QByteArray& bytes)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            out.append("\r\n");
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else if (bytes[i] == '\n') {
-            out.append("\r\n");
-        } else {
-            out.append(bytes[i]);
-        }
-    }
-    return out;
-}
+const Kernel kernels[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2};
 
-bool isEditorLineBreak(char32_t c)
+bool isTwoByteBreak(QChar c)
 {
-    return c == U'\n' || c == 0x2028 || c == 0x2029;
+    return c == u'\n' || c == QChar::ParagraphSeparator;
 }
 
 void checkDocumentBytes(const QByteArray& bytes)
@@ -37,9 +21,10 @@ void checkDocumentBytes(const QByteArray& bytes)
     require(encode(text) == bytes, "every byte comes back through the code page");
 
     const QString editor = toEditorText(bytes);
-    require(!editor.contains(QLatin1Char('\r')), "the editor never sees a CR");
-    require(fromEditorText(editor) == withCrLfLineEnds(bytes),
-            "a document comes back from the editor with only its line ends made CR LF");
+    require(fromEditorText(editor) == bytes, "every byte sequence comes back from the editor");
+    require(editor.size() == bytes.size() - bytes.count("\r\n"),
+            "each CR LF is one character, every other byte one");
+    require(!editor.contains(QChar::ParagraphSeparator), "no byte decodes to U+2029");
 }
 
 // Any UTF-16, unpaired surrogates included, as the editor might hand it over.
@@ -49,49 +34,53 @@ void checkEditorText(const QString& editor)
     const QByteArray plain = encode(editor);
 
     qsizetype characters = 0;
-    qsizetype lineBreaks = 0;
-    QString expectedBack;
+    qsizetype twoByteBreaks = 0;
     for (qsizetype i = 0; i < editor.size(); ++i) {
-        char32_t c = editor.at(i).unicode();
         qsizetype units = 1;
         if (editor.at(i).isHighSurrogate() && i + 1 < editor.size() &&
-            editor.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(editor.at(i), editor.at(i + 1));
+            editor.at(i + 1).isLowSurrogate())
             units = 2;
-        }
         const QString one = editor.mid(i, units);
-        i += units - 1;
         ++characters;
+        twoByteBreaks += isTwoByteBreak(editor.at(i));
         const QByteArray single = encode(one);
         require(single.size() == 1, "each character encodes to one byte");
         require(single == "?" || decode(single) == one,
                 "a character either keeps its code or becomes \"?\"");
-        if (isEditorLineBreak(c) || c == U'\r') {
-            lineBreaks += isEditorLineBreak(c);
-            expectedBack.append(QLatin1Char('\n'));
-        } else {
-            expectedBack.append(decode(single));
-        }
+        i += units - 1;
     }
     require(plain.size() == characters, "encoding gives one byte per character");
-    require(document.size() == characters + lineBreaks, "each line break grows by one byte");
-    for (qsizetype i = 0; i < document.size(); ++i) {
-        if (document[i] == '\n')
-            require(i > 0 && document[i - 1] == '\r', "no LF without its CR");
-    }
-    require(toEditorText(document) == expectedBack,
-            "the document reads back as the editor text, line breaks and unmappable "
-            "characters aside");
+    require(document.size() == characters + twoByteBreaks,
+            "\"\\n\" and U+2029 take two bytes, every other character one");
+    require(fromEditorText(toEditorText(document)) == document,
+            "what the editor text was saved as reads back and saves the same");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    checkDocumentBytes(bytesOf(data, size));
-
+    const QByteArray bytes = bytesOf(data, size);
     QString editor(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
     std::memcpy(editor.data(), data, (size / 2) * 2);
+
+    const Kernel widest = activeKernel();
+    useKernel(Kernel::Portable);
+    const QString portableEditor = toEditorText(bytes);
+    const QString portableDecoded = decode(bytes);
+    const QByteArray portableDocument = fromEditorText(editor);
+    const QByteArray portableEncoded = encode(editor);
+    for (Kernel kernel : kernels) {
+        if (!useKernel(kernel))
+            continue;
+        require(toEditorText(bytes) == portableEditor, "every kernel decodes alike");
+        require(decode(bytes) == portableDecoded, "every kernel decodes alike");
+        require(fromEditorText(editor) == portableDocument, "every kernel encodes alike");
+        require(encode(editor) == portableEncoded, "every kernel encodes alike");
+    }
+    useKernel(widest);
+
+    checkDocumentBytes(bytes);
     checkEditorText(editor);
     return 0;
 }

@@ -187,22 +187,19 @@ TEST_F(ClorvaneWindowTest, EditorGivesBackEveryCodePageCharacterItWasGiven)
     ASSERT_TRUE(text.contains(QChar(0x00A0)));
 
     window->setEditorText(text);
-    EXPECT_EQ(editorTextWithNewlines(), text);
-    QByteArray crLf = everyByte;
-    crLf.replace('\r', "\n").replace("\n", "\r\n");
-    EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()), crLf);
+    EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()), everyByte);
 }
 
-TEST_F(ClorvaneWindowTest, LineBreaksTypedInTheEditorAreSavedAsCrLf)
+TEST_F(ClorvaneWindowTest, EnterTypesCrLfAndShiftEnterALoneLf)
 {
     auto* editor = control<QPlainTextEdit>("Text1");
     editor->setFocus();
     ModalDriver::typeText(editor, QStringLiteral("un\ndeux"));
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); // a line separator
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); // U+2028, a lone LF
     ModalDriver::typeText(editor, QStringLiteral("trois"));
     EXPECT_EQ(editorTextWithNewlines(), QStringLiteral("un\ndeux\ntrois"));
     EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()),
-              QByteArray("un\r\ndeux\r\ntrois"));
+              QByteArray("un\r\ndeux\ntrois"));
 }
 
 TEST_F(ClorvaneWindowTest, WaitCursorNestsAcrossBusyCalls)

@@ -4,12 +4,25 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <ostream>
+#include <string>
+
 // Run on the platform the test program starts with: offscreen in the suite, and
 // on a real Wayland compositor by the Wayland test, where a window that leaves
 // its maximised size ends the program.
 namespace {
 
 enum class Shown { ByMaximising, ByFullScreen };
+
+const char* nameOf(Shown shown)
+{
+    return shown == Shown::ByMaximising ? "Maximised" : "FullScreen";
+}
+
+void PrintTo(Shown shown, std::ostream* out)
+{
+    *out << nameOf(shown);
+}
 
 class MaximisedPanelTest : public WindowFixture, public ::testing::WithParamInterface<Shown> {
 protected:
@@ -101,8 +114,6 @@ TEST_P(MaximisedPanelTest, BackToNormalTheHeightShowsThePanelAgain)
 
 INSTANTIATE_TEST_SUITE_P(States, MaximisedPanelTest,
                          ::testing::Values(Shown::ByMaximising, Shown::ByFullScreen),
-                         [](const auto& info) {
-                             return info.param == Shown::ByMaximising ? "Maximised" : "FullScreen";
-                         });
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 } // namespace

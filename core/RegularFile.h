@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FileResult.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/stat.h>
+
+// Whole-file reads of regular files only. A path naming a pipe, a device, a
+// socket or a folder is refused before anything is read from it, and opening
+// it never blocks (a pipe with no writer, a terminal); a symbolic link is
+// followed to its target. A file is read only up to a size limit, and running
+// out of memory for it is a failure like any other, never an abort.
+namespace RegularFile {
+
+// The largest file read as a document: the editor holds a document as one
+// UTF-16 character per byte, so a document of 1 GiB is already 2 GiB in the
+// editor, and its text positions stop at 2^31 characters.
+inline constexpr qint64 MaxDocumentSize = qint64(1) << 30;
+
+// Called after each chunk read: `bytes` holds `filled` bytes so far.
+using Progress = std::function<void(QByteArray& bytes, qint64 filled)>;
+
+// Reads all of `path`. A file that grows while it is read is read to its end,
+// within `maxSize`.
+ReadResult readWhole(const QString& path, qint64 maxSize = MaxDocumentSize,
+                     const Progress& progress = {});
+
+// What a non-regular node is, for the message that refuses it.
+FileError::Node nodeOf(mode_t mode);
+
+// Fills `error` for a path that is not a regular file.
+void refuseNode(FileError& error, mode_t mode);
+
+} // namespace RegularFile

@@ -1,0 +1,118 @@
+#include "DocumentEditor.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <vector>
+
+namespace {
+
+enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2 };
+
+constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
+
+LineEnd lineEndOf(char16_t c)
+{
+    if (c == QChar::LineSeparator)
+        return LineEnd::Lf;
+    return c == u'\r' ? LineEnd::Cr : LineEnd::CrLf;
+}
+
+// Where a run of line breaks of one kind ends, just after its last break.
+struct Run {
+    qsizetype end;
+    LineEnd lineEnd;
+};
+
+} // namespace
+
+DocumentEditor::DocumentEditor(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+}
+
+void DocumentEditor::setDocumentText(QString text)
+{
+    const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
+    m_otherLineEnds = others;
+    if (!others) {
+        setPlainText(text);
+        return;
+    }
+    // Every line break becomes a paragraph break; the text goes in a run of
+    // breaks of one kind at a time, and the paragraphs a run makes take the
+    // block format the cursor has when it goes in.
+    std::vector<Run> runs;
+    auto* chars = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\r')
+            continue;
+        const LineEnd lineEnd = lineEndOf(c);
+        chars[i] = QChar::ParagraphSeparator;
+        if (!runs.empty() && runs.back().lineEnd == lineEnd)
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i + 1, lineEnd});
+    }
+    setPlainText(QString());
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    qsizetype from = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        QTextBlockFormat format;
+        format.setProperty(LineEndProperty, int(runs[r].lineEnd));
+        cursor.setBlockFormat(format);
+        // The last line has no line end of its own: it goes in with the last run.
+        const qsizetype end = r + 1 < runs.size() ? runs[r].end : text.size();
+        cursor.insertText(from == 0 && end == text.size() ? text : text.sliced(from, end - from));
+        from = end;
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    moveCursor(QTextCursor::Start);
+}
+
+QString DocumentEditor::documentText() const
+{
+    // toPlainText() would turn a no-break space into a plain one; the raw text
+    // keeps every character, and gives each paragraph break as U+2029.
+    QString text = document()->toRawText();
+    if (!m_otherLineEnds)
+        return text;
+    // Blocks share their formats, so each format is read once.
+    std::vector<int> lineEndOfFormat;
+    for (QTextBlock block = document()->begin(); block.isValid() && block.next().isValid();
+         block = block.next()) {
+        const auto index = static_cast<std::size_t>(block.blockFormatIndex());
+        if (index >= lineEndOfFormat.size())
+            lineEndOfFormat.resize(index + 1, -1);
+        if (lineEndOfFormat[index] < 0)
+            lineEndOfFormat[index] = block.blockFormat().intProperty(LineEndProperty);
+        const auto lineEnd = LineEnd(lineEndOfFormat[index]);
+        if (lineEnd != LineEnd::CrLf)
+            text[block.position() + block.length() - 1] =
+                lineEnd == LineEnd::Lf ? QChar(QChar::LineSeparator) : QChar(u'\r');
+    }
+    return text;
+}
+
+void DocumentEditor::insertFromMimeData(const QMimeData* source)
+{
+    // Qt pastes plain text as a fragment of paragraphs with formats of their
+    // own, which would move the line end of the line pasted into to the end of
+    // what was pasted. Typed in instead, each pasted line break is an Enter.
+    if (isReadOnly() || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The editor `Text1`. A document may hold three kinds of line end (CR LF, a
+// lone LF, a lone CR) and must come back byte for byte, but Qt's text document
+// makes every line break a paragraph break. Each line therefore stays one
+// paragraph, which keeps even very long files quick to edit, and a paragraph
+// that ends with a lone LF or a lone CR says so in its block format. The text
+// goes in and out in the form DocumentCodePage gives and takes: "\n" or U+2029
+// for CR LF, U+2028 for a lone LF, "\r" for a lone CR.
+//
+// Enter and a pasted line break end the line with the line end of the line
+// they are typed in (CR LF in a new text), so a file keeps its own kind of
+// line end; Shift+Enter types U+2028, a lone LF.
+class DocumentEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DocumentEditor(QWidget* parent = nullptr);
+
+    void setDocumentText(QString text);
+    QString documentText() const;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // True from the moment a text with a lone LF or CR was set: only then can
+    // a block have a line end other than CR LF, so only then must the blocks
+    // be looked at when the text is read.
+    bool m_otherLineEnds = false;
+};
