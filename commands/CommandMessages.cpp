@@ -1,6 +1,7 @@
 #include "CommandMessages.h"
 
 #include "CommandTexts.h"
+#include "SettingsFile.h"
 
 namespace CommandMessages {
 namespace {
@@ -64,9 +65,27 @@ QString writeFailure(const FileError& error)
 
 QString storeFailure(const PasswordStore::Error& error)
 {
-    if (error.kind == PasswordStore::Error::Kind::Unparseable)
+    switch (error.kind) {
+    case PasswordStore::Error::Kind::Unparseable:
         return CommandTexts::StoreUnparseable.arg(error.path);
+    case PasswordStore::Error::Kind::NotRegular:
+        return CommandTexts::StoreNotRegular.arg(error.path, nodeName(error.node));
+    case PasswordStore::Error::Kind::TooLarge:
+        return CommandTexts::StoreTooLarge.arg(error.path,
+                                               QString::number(SettingsFile::MaxFileSize >> 20));
+    case PasswordStore::Error::Kind::None:
+    case PasswordStore::Error::Kind::Access:
+        break;
+    }
     return CommandTexts::StoreInaccessible.arg(error.path);
+}
+
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable)
+{
+    return CommandTexts::PasswordCannotBeChecked.arg(
+        documentPath, checkable == PasswordStore::Checkable::TooCostly
+                          ? CommandTexts::VerifierTooCostly
+                          : CommandTexts::VerifierUnreadable);
 }
 
 } // namespace CommandMessages

@@ -10,4 +10,6 @@ namespace CommandMessages {
 QString readFailure(const FileError& error);
 QString writeFailure(const FileError& error);
 QString storeFailure(const PasswordStore::Error& error);
+// Why the password of `documentPath` cannot be checked.
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable);
 } // namespace CommandMessages

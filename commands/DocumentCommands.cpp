@@ -53,14 +53,16 @@ void DocumentCommands::load()
     if (const std::optional<QString> failure = readPassWord())
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
-        m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        // Read again right before asking: the answer is checked against the
-        // entry as it stands when the prompt opens, whoever wrote it last.
-        const std::optional<QString> failure = readPassWord();
-        if (failure || !askUntilVerified(CommandTexts::AskPassword, m_state.PassWord)) {
+        QString refusal;
+        const auto readAgain = [this](QString& verifier) {
+            const std::optional<QString> failure = readPassWord();
+            verifier = m_state.PassWord;
+            return failure;
+        };
+        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
             m_state.DocPath = previousDocPath;
             m_state.PassWord = previousPassWord;
-            return abandonLoad(failure.value_or(QString()));
+            return abandonLoad(refusal);
         }
     }
 
@@ -94,6 +96,35 @@ std::optional<QString> DocumentCommands::readPassWord()
     return std::nullopt;
 }
 
+bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
+                                    const ReadEntry& readAgain, QString& refusal)
+{
+    // A verifier that cannot be checked would ask for ever.
+    const auto uncheckable = [&](const QString& entry) {
+        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
+        if (checkable == PasswordStore::Checkable::Yes)
+            return false;
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
+        return true;
+    };
+    if (uncheckable(verifier))
+        return false;
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
+    // Read again right before asking: the answer is checked against the entry
+    // as it stands when the prompt opens, whoever wrote it last.
+    QString current;
+    if (const std::optional<QString> failure = readAgain(current)) {
+        refusal = *failure;
+        return false;
+    }
+    // The password was taken off meanwhile: there is nothing left to ask.
+    if (current.isEmpty())
+        return true;
+    if (uncheckable(current))
+        return false;
+    return askUntilVerified(CommandTexts::AskPassword, current);
+}
+
 void DocumentCommands::open()
 {
     OpenFileDialog& comm = m_window.Comm();
@@ -102,6 +133,8 @@ void DocumentCommands::open()
         return;
 
     ReadResult document;
+    // A file kept behind its password is not left in freed memory either.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
         document = DocumentFiles::readPlainDocument(comm.fileName());
@@ -111,7 +144,36 @@ void DocumentCommands::open()
                              Icon::Warning);
         return;
     }
+
+    // A file with a password entry is shown only once its password verifies, as
+    // Load does; DocPath and PassWord stay those of the last Load. The window
+    // names the file while it asks, and gets its title back when the file is
+    // not shown.
+    const QString previousTitle = m_window.title();
     m_window.setTitle(comm.fileName());
+    const QString key = m_window.title();
+    const auto refuse = [&](const QString& message) {
+        m_window.setTitle(previousTitle);
+        if (!message.isEmpty())
+            m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
+    };
+    const PasswordStore::Value entry = m_store.read(key);
+    if (!entry.ok)
+        return refuse(CommandMessages::storeFailure(entry.error));
+    if (!entry.verifier.isEmpty()) {
+        // Lets the new title paint before the gate covers the window.
+        m_dialogs.pumpEvents();
+        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
+            const PasswordStore::Value again = m_store.read(key);
+            if (!again.ok)
+                return CommandMessages::storeFailure(again.error);
+            verifier = again.verifier;
+            return std::nullopt;
+        };
+        QString refusal;
+        if (!passwordGate(key, entry.verifier, readAgain, refusal))
+            return refuse(refusal);
+    }
     // A plain file has no stored line end: a Save of it, even to the file last
     // loaded, ends it in CR LF.
     m_state.LineEndPath.clear();

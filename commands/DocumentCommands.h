@@ -2,6 +2,7 @@
 
 #include "WindowCommands.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,17 @@ private:
     // Sets PassWord from the store entry of DocPath. When the store cannot be
     // read, PassWord is kept and the message to show is returned.
     std::optional<QString> readPassWord();
+    // Reads the store entry again into `verifier`; the message to show when the
+    // store cannot be read.
+    using ReadEntry = std::function<std::optional<QString>(QString& verifier)>;
+    // The gate of a document whose store entry is `verifier`: the information
+    // message, then the masked prompt until the answer verifies against the
+    // entry as `readAgain` finds it when the prompt opens. False when the user
+    // cancels, the store cannot be read, or the verifier cannot be checked:
+    // `refusal` then says why (nothing for a cancel), and an entry that cannot
+    // be checked is refused before anything is asked.
+    bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
+                      QString& refusal);
     // Puts a read document's bytes into the editor as text.
     void showDocument(QByteArray bytes);
 };

@@ -2,6 +2,7 @@
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
+#include "CommandTexts.h"
 #include "DocumentCodePage.h"
 #include "DocumentState.h"
 #include "DocumentWindow.h"
@@ -20,6 +21,13 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 
 bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
 {
+    // The store holds every document's verifier: a document written over it
+    // would take away every password.
+    if (m_store.isStoreFile(path)) {
+        m_dialogs.messageBox(CommandTexts::WouldReplaceStore.arg(path), UserDialogs::Buttons::Ok,
+                             UserDialogs::Icon::Warning);
+        return false;
+    }
     WriteResult written;
     {
         BusyScope busy(m_window);
