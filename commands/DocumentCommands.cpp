@@ -66,9 +66,14 @@ void DocumentCommands::load()
         }
     }
 
+    QByteArray lineEnd = DocumentFiles::storedLineEnd(document.bytes);
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))
         return abandonLoad(
             CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
+    // Taken only by a Load that goes through: one given up leaves the ending
+    // of the document the editor still holds.
+    m_state.LineEndPath = m_state.DocPath;
+    m_state.LineEnd = std::move(lineEnd);
     showDocument(std::move(document.bytes));
     m_window.enableSave();
 }
@@ -169,6 +174,10 @@ void DocumentCommands::open()
         if (!passwordGate(key, entry.verifier, readAgain, refusal))
             return refuse(refusal);
     }
+    // A plain file has no stored line end: a Save of it, even to the file last
+    // loaded, ends it in CR LF.
+    m_state.LineEndPath.clear();
+    m_state.LineEnd.clear();
     showDocument(std::move(document.bytes));
 }
 
@@ -189,5 +198,6 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
-    saveEditorText(path);
+    const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
+    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf);
 }

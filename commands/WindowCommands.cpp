@@ -4,7 +4,7 @@
 #include "CommandMessages.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
-#include "DocumentFiles.h"
+#include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
 #include "SecretText.h"
@@ -19,7 +19,7 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 {
 }
 
-bool WindowCommands::saveEditorText(const QString& path)
+bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
 {
     // The store holds every document's verifier: a document written over it
     // would take away every password.
@@ -32,12 +32,17 @@ bool WindowCommands::saveEditorText(const QString& path)
     {
         BusyScope busy(m_window);
         written = DocumentFiles::writeSecuredDocument(
-            path, DocumentCodePage::fromEditorText(m_window.editorText()));
+            path, DocumentCodePage::fromEditorText(m_window.editorText()), lineEnd);
     }
-    if (!written.ok)
+    if (!written.ok) {
         m_dialogs.messageBox(CommandMessages::writeFailure(written.error), UserDialogs::Buttons::Ok,
                              UserDialogs::Icon::Warning);
-    return written.ok;
+        return false;
+    }
+    // The loaded file now ends as written (a panel save over it ends it in CR LF).
+    if (path == m_state.LineEndPath)
+        m_state.LineEnd = lineEnd.toByteArray();
+    return true;
 }
 
 bool WindowCommands::askUntilVerified(const QString& prompt, const QString& verifier)

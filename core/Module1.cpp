@@ -15,10 +15,8 @@ constexpr std::size_t PadSize = P * PeriodsPerPad;
 constexpr std::array<std::uint8_t, PadSize> makePad()
 {
     std::array<std::uint8_t, PadSize> pad{};
-    for (std::size_t j = 0; j < PadSize; ++j) {
-        const auto position = static_cast<int>(j % P) + 1;
-        pad[j] = static_cast<std::uint8_t>((P - (position % P)) ^ K);
-    }
+    for (std::size_t j = 0; j < PadSize; ++j)
+        pad[j] = padByte(j);
     return pad;
 }
 
