@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks (Release) and prints one Markdown table: each of our
 # figures beside the limit it is measured against in the same run, the ratio,
 # the goal and whether it is met. Figures are medians over several runs, taken
