@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordStore.h"
-#include "PrivateHome.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <QTemporaryDir>
 #include <sodium.h>
 #include <string>
@@ -78,18 +76,3 @@ BENCHMARK(VerifyAtTheBound)
     ->Arg(PasswordStore::MaxCheckWorkKiB / 3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
