@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Argon2Verifier.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 
-#include <array>
-#include <cstring>
 #include <sodium.h>
 
 // The password gate that Load and Open share: a document with a store entry is
@@ -27,16 +26,6 @@ protected:
         ini += PasswordStore::encodeKey(document).toLatin1().replace("%", "%25") + "=\"" +
                verifier.toLatin1() + "\"\n";
         writeBytes(temp.storePath(), ini);
-    }
-
-    static QString argon2Verifier(const char* password, int algorithm, unsigned long long passes,
-                                  size_t memoryBytes)
-    {
-        std::array<char, crypto_pwhash_STRBYTES> out{};
-        if (sodium_init() < 0 || crypto_pwhash_str_alg(out.data(), password, std::strlen(password),
-                                                       passes, memoryBytes, algorithm) != 0)
-            return {};
-        return QString::fromLatin1(out.data());
     }
 };
 

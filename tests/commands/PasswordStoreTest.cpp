@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordStore.h"
 
+#include "Argon2Verifier.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
 #include "TempDir.h"
 
-#include <array>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -177,17 +176,6 @@ TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing)
     }
 }
 
-// A verifier made by libsodium with the given algorithm and costs.
-QString verifierOf(const char* password, int algorithm, unsigned long long passes,
-                   size_t memoryBytes)
-{
-    std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (sodium_init() < 0 || crypto_pwhash_str_alg(out.data(), password, std::strlen(password),
-                                                   passes, memoryBytes, algorithm) != 0)
-        return {};
-    return QString::fromLatin1(out.data());
-}
-
 // Verifiers written with other costs than the store's own, by another build or
 // another library version, are checked as long as a check stays cheap.
 TEST(PasswordStoreVerify, ChecksArgon2VerifiersOfOtherCostsWithinTheBounds)
@@ -208,7 +196,7 @@ TEST(PasswordStoreVerify, ChecksArgon2VerifiersOfOtherCostsWithinTheBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString verifier = verifierOf("Été 2026!", c.algorithm, c.passes, c.memoryBytes);
+        const QString verifier = argon2Verifier("Été 2026!", c.algorithm, c.passes, c.memoryBytes);
         ASSERT_FALSE(verifier.isEmpty());
         EXPECT_EQ(PasswordStore::checkable(verifier), PasswordStore::Checkable::Yes);
         EXPECT_TRUE(PasswordStore::verify(QStringLiteral("Été 2026!"), verifier));
@@ -222,7 +210,7 @@ TEST(PasswordStoreVerify, ChecksArgon2VerifiersOfOtherCostsWithinTheBounds)
 TEST(PasswordStoreVerify, RefusesVerifiersBeyondTheBoundsOrThatDoNotDecode)
 {
     const QString cheap =
-        verifierOf("pw", crypto_pwhash_ALG_ARGON2ID13, 1, crypto_pwhash_argon2id_MEMLIMIT_MIN);
+        argon2Verifier("pw", crypto_pwhash_ALG_ARGON2ID13, 1, crypto_pwhash_argon2id_MEMLIMIT_MIN);
     ASSERT_TRUE(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$")))
         << qPrintable(cheap);
     const QString saltAndHash = cheap.section(QLatin1Char('$'), 4);
