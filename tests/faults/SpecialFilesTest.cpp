@@ -25,9 +25,10 @@
 #include <vector>
 
 // Charger, Ouvrir and Enregistrer on what is not a document: a named pipe, a
-// device node, a file larger than the editor holds or than memory can give.
-// Each gets a French message naming it; nothing blocks, nothing aborts, and no
-// node is ever replaced by a file.
+// device node, a file larger than the editor holds or than memory can give, and
+// an editor text whose bytes memory cannot give. Each gets a French message
+// naming it; nothing blocks, nothing aborts, and no node is ever replaced by a
+// file.
 namespace {
 
 QByteArray encoded(const QString& path)
