@@ -89,4 +89,15 @@ QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkabl
                           : CommandTexts::VerifierUnreadable);
 }
 
+QString notShownForMemory(const QString& path, qint64 size)
+{
+    return CommandTexts::NotShownForMemory.arg(path, mebibytes(size));
+}
+
+QString notSavedForMemory(const QString& path, bool fileThere)
+{
+    return (fileThere ? CommandTexts::NotSavedForMemory : CommandTexts::NotSavedNewForMemory)
+        .arg(path);
+}
+
 } // namespace CommandMessages

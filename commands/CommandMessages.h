@@ -13,4 +13,10 @@ QString writeFailure(const FileError& error);
 QString storeFailure(const PasswordStore::Error& error);
 // Why the password of `documentPath` cannot be checked.
 QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable);
+// A document of `size` bytes read from `path` whose editor text could not get
+// its memory.
+QString notShownForMemory(const QString& path, qint64 size);
+// The editor's text could not become the bytes of the document at `path`;
+// `fileThere` when a file was there already (it has not been touched).
+QString notSavedForMemory(const QString& path, bool fileThere);
 } // namespace CommandMessages

@@ -57,6 +57,21 @@ inline const QString TooLarge = QStringLiteral(
 // %1 is a path, %2 its size in Mio.
 inline const QString OutOfMemory = QStringLiteral(
     "Le fichier « %1 » (%2 Mio) n'a pas pu être lu : la mémoire disponible ne suffit pas.");
+// A document read whole whose editor text the memory left cannot hold. %1 is
+// a path, %2 its size in Mio.
+inline const QString NotShownForMemory = QStringLiteral(
+    "Le fichier « %1 » (%2 Mio) n'a pas pu être affiché : la mémoire disponible ne suffit pas "
+    "pour en faire le texte de l'éditeur, qui prend deux fois plus de place.\n\n"
+    "L'éditeur garde le texte qu'il avait.");
+// The editor's text could not be turned into the document's bytes; nothing was
+// written. %1 is the document; the second form is for a file not there before.
+inline const QString NotSavedForMemory = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : la mémoire disponible ne suffit pas pour "
+    "le préparer.\n\nLe fichier qui s'y trouvait n'a pas été modifié, et le texte reste dans "
+    "l'éditeur.");
+inline const QString NotSavedNewForMemory = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : la mémoire disponible ne suffit pas pour "
+    "le préparer.\n\nRien n'a été écrit, et le texte reste dans l'éditeur.");
 // %1 is the document, %2 the folder of the copies, %3 the system's reason.
 inline const QString NoSafetyCopy = QStringLiteral(
     "Impossible d'enregistrer le document « %1 » : il ne peut être écrit qu'à sa place, et son "

@@ -14,6 +14,8 @@
 
 #include <QScopeGuard>
 
+#include <new>
+
 namespace {
 
 using Buttons = UserDialogs::Buttons;
@@ -43,6 +45,7 @@ void DocumentCommands::load()
     }
     if (!document.ok)
         return abandonLoad(CommandMessages::readFailure(document.error));
+    const qint64 fileSize = document.bytes.size();
 
     m_window.setTitle(comm.fileName());
     // The store key is taken from the title, not the dialog, so that it is
@@ -71,11 +74,17 @@ void DocumentCommands::load()
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))
         return abandonLoad(
             CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
+    if (!showDocument(document.bytes)) {
+        // The editor keeps the document it had, and so does the state.
+        const QString shown = m_state.DocPath;
+        m_state.DocPath = previousDocPath;
+        m_state.PassWord = previousPassWord;
+        return abandonLoad(CommandMessages::notShownForMemory(shown, fileSize));
+    }
     // Taken only by a Load that goes through: one given up leaves the ending
     // of the document the editor still holds.
     m_state.LineEndPath = m_state.DocPath;
     m_state.LineEnd = std::move(lineEnd);
-    showDocument(std::move(document.bytes));
     m_window.enableSave();
 }
 
@@ -175,21 +184,31 @@ void DocumentCommands::open()
         if (!passwordGate(key, entry.verifier, readAgain, refusal))
             return refuse(refusal);
     }
+    if (!showDocument(document.bytes))
+        return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));
     // A plain file has no stored line end: a Save of it, even to the file last
     // loaded, ends it in CR LF.
     m_state.LineEndPath.clear();
     m_state.LineEnd.clear();
-    showDocument(std::move(document.bytes));
 }
 
-void DocumentCommands::showDocument(QByteArray bytes)
+bool DocumentCommands::showDocument(QByteArray& bytes)
 {
     BusyScope busy(m_window);
-    QString text = DocumentCodePage::toEditorText(bytes);
+    QString text;
+    // The editor text takes twice the bytes' room: a document that the memory
+    // left could hold once may not get it.
+    try {
+        text = DocumentCodePage::toEditorText(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // The bytes of a large document are let go before the editor builds its
-    // own copy of the text.
+    // own copy of the text. That copy is not guarded: Qt's text document is
+    // not left in a state to go on with when an allocation fails inside it.
     bytes = QByteArray();
     m_window.setEditorText(std::move(text));
+    return true;
 }
 
 void DocumentCommands::save()

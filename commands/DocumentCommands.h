@@ -34,6 +34,8 @@ private:
     // be checked is refused before anything is asked.
     bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
                       QString& refusal);
-    // Puts a read document's bytes into the editor as text.
-    void showDocument(QByteArray bytes);
+    // Puts a read document's bytes into the editor as text, and lets the bytes
+    // go. False, with the editor and `bytes` untouched, when the text cannot
+    // get its memory.
+    bool showDocument(QByteArray& bytes);
 };

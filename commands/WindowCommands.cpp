@@ -11,6 +11,28 @@
 #include "SecretText.h"
 #include "UserDialogs.h"
 
+#include <QFileInfo>
+
+#include <new>
+#include <optional>
+
+namespace {
+
+// The editor's text as the document's bytes, or nothing when either cannot
+// get its memory: the text taken out of the editor is a copy of two bytes a
+// character, and the bytes are given room for two a character (a line end may
+// take two).
+std::optional<QByteArray> documentBytes(const DocumentWindow& window)
+{
+    try {
+        return DocumentCodePage::fromEditorText(window.editorText());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
                                PasswordStore& store)
     : m_state(state)
@@ -29,11 +51,20 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
                              UserDialogs::Icon::Warning);
         return false;
     }
+    std::optional<QByteArray> bytes;
     WriteResult written;
     {
         BusyScope busy(m_window);
-        written = DocumentFiles::writeSecuredDocument(
-            path, DocumentCodePage::fromEditorText(m_window.editorText()), lineEnd);
+        bytes = documentBytes(m_window);
+        if (bytes)
+            written = DocumentFiles::writeSecuredDocument(path, std::move(*bytes), lineEnd);
+    }
+    // Nothing was written: the file is as it was, and the document stays in
+    // the editor to be saved once memory is freed.
+    if (!bytes) {
+        m_dialogs.messageBox(CommandMessages::notSavedForMemory(path, QFileInfo::exists(path)),
+                             UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
+        return false;
     }
     if (!written.ok) {
         m_dialogs.messageBox(CommandMessages::writeFailure(written.error), UserDialogs::Buttons::Ok,
