@@ -241,7 +241,9 @@ TEST(PasswordStoreVerify, RefusesVerifiersBeyondTheBoundsOrThatDoNotDecode)
         {withCosts("$argon2id$v=19$m=99999999999,t=1,p=1"), C::Unparseable},
         {withCosts("$argon2id$v=19$m=+8,t=1,p=1"), C::Unparseable},
         {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdA$aGFzaA"), C::Unparseable},
-        {cheap.left(cheap.size() - 5), C::Unparseable},
+        // Cut to a length no base64 text has; a cut that leaves whole bytes is a
+        // shorter hash, which decodes.
+        {cheap.left(cheap.size() - 2), C::Unparseable},
         {cheap + QLatin1Char('\xE9'), C::Unparseable},
         {cheap + QLatin1Char('\n'), C::Unparseable},
         {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$") + saltAndHash + QChar(0x20AC),
