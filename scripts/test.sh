@@ -29,9 +29,7 @@ trap 'rm -rf "$home"' EXIT
 in_empty_home=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME
                HOME="$home")
 "${in_empty_home[@]}" ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
-if [ -f "$root/scripts/bench.sh" ]; then
-  BENCH_QUICK=1 "${in_empty_home[@]}" bash "$root/scripts/bench.sh"
-fi
+BENCH_QUICK=1 "${in_empty_home[@]}" bash "$root/scripts/bench.sh"
 if [ -n "$(ls -A "$home")" ]; then
   echo "The tests or benchmarks wrote into HOME ($home):" >&2
   find "$home" -mindepth 1 >&2
