@@ -4,7 +4,7 @@
 #include "Clorvane.h"
 #include "DocumentCodePage.h"
 #include "DocumentFiles.h"
-#include "PrivateHome.h"
+#include "HeadlessProgram.h"
 #include "SampleDocument.h"
 
 #include <cstdio>
@@ -66,13 +66,9 @@ QString readUtf16(const QString& path)
 
 int main(int argc, char** argv)
 {
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+    const HeadlessProgram program;
+    if (!program.ready())
         return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {

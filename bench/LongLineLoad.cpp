@@ -4,7 +4,7 @@
 #include "Clorvane.h"
 #include "DocumentFiles.h"
 #include "FontSubstitutions.h"
-#include "PrivateHome.h"
+#include "HeadlessProgram.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -82,13 +82,9 @@ qint64 scroll(QPlainTextEdit* editor)
 
 int main(int argc, char** argv)
 {
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+    const HeadlessProgram program;
+    if (!program.ready())
         return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if ((args.size() == 3 || args.size() == 4) && args.at(1) == QStringLiteral("prepare"))

@@ -3,7 +3,7 @@
 #include "BenchWindow.h"
 #include "Clorvane.h"
 #include "DocumentCodePage.h"
-#include "PrivateHome.h"
+#include "HeadlessProgram.h"
 #include "SampleDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -75,13 +75,9 @@ BENCHMARK(ToPlainTextAndQSaveFile)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
+    const HeadlessProgram program;
+    if (!program.ready())
         return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
