@@ -5,8 +5,11 @@
 #include "ModalDriver.h"
 
 #include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QWidget>
 
@@ -220,6 +223,18 @@ INSTANTIATE_TEST_SUITE_P(
         {"CancelledEmpty", Echo::Normal, true, QString(), {false, QString()}},
     }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The type column of the file dialog, where Qt's French catalogue leaves a
+// folder and a drive in English.
+TEST(FrenchTranslationTest, TheFileDialogNamesFoldersAndDrivesInFrench)
+{
+    Translation translation(true);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(folder.path())), QStringLiteral("Dossier"));
+    EXPECT_EQ(icons.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Lecteur"));
+}
 
 TEST(FontSubstitutionsTest, TheDesignedWindowsFontResolvesToItsFreeCounterpart)
 {
