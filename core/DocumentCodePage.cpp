@@ -91,8 +91,8 @@ std::atomic<Kernel>& chosenKernel()
 }
 
 struct Cursor {
-    qsizetype i;     // next unit of the source
-    qsizetype out;   // next unit of the result
+    qsizetype i;   // next unit of the source
+    qsizetype out; // next unit of the result
 };
 
 // Decoding. Outside 0x80..0x9F the page agrees with Latin-1, so nearly every
@@ -117,98 +117,113 @@ Cursor decodeOne(const CodeTables& t, const std::uint8_t* src, qsizetype n, char
 
 #if defined(CLORVANE_X86_64)
 
-struct Avx2DecodeTables {
-    __m256i low0, low1, high0, high1;
-};
-
 __attribute__((target("avx2"))) inline __m256i bothHalves(const std::uint8_t* row)
 {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
-__attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const CodeTables& t)
+// 32 zero bytes, then 32 of 0xFF: the 32 bytes from 32 - k on mark the lanes
+// from k on.
+constexpr std::array<std::uint8_t, 64> fromLaneTable = [] {
+    std::array<std::uint8_t, 64> table{};
+    for (std::size_t k = 32; k < 64; ++k)
+        table[k] = 0xFF;
+    return table;
+}();
+
+// The lanes from lane k on of a block, as a byte mask; none for k = 32.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanesFrom(int k)
 {
-    return {bothHalves(t.c1Low[0]), bothHalves(t.c1Low[1]), bothHalves(t.c1High[0]),
-            bothHalves(t.c1High[1])};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fromLaneTable.data() + 32 - k));
 }
 
-// Widens the 32 bytes at src into 32 characters at dst, each byte as the page
-// has it and, with Lines, a lone LF as U+2028; the byte before src tells
-// whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
-template <bool Lines>
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t widen32(const Avx2DecodeTables& tables,
-                                                     const std::uint8_t* src, char16_t* dst)
+// The 32 bytes of v without those of the lanes marked in `from`, each marked
+// lane taking the byte of the lane after it; lane 31 then holds nothing.
+__attribute__((target("avx2"), always_inline)) inline __m256i closeUp(__m256i v, __m256i from)
 {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    // The page's characters for 0x80..0x9F, looked up by the low five bits:
-    // the shuffles take the low four, bit 4 (moved up to bit 7 of its byte)
-    // picks the row.
-    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-    const __m256i row = _mm256_slli_epi16(bytes, 3);
-    const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
-                                         _mm256_set1_epi8(char(0x80)));
-    __m256i low = _mm256_blendv_epi8(bytes,
-                                     _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
-                                                        _mm256_shuffle_epi8(tables.low1, index),
-                                                        row),
-                                     c1);
-    __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
-                                                       _mm256_shuffle_epi8(tables.high1, index),
-                                                       row),
-                                    c1);
-    std::uint32_t pairs = 0;
-    if constexpr (Lines) {
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 1));
-        const __m256i lf = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-        const __m256i pair =
-            _mm256_and_si256(lf, _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')));
-        const __m256i lone = _mm256_andnot_si256(pair, lf);
-        low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
-        high = _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
-        pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(pair));
-    }
-    // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15 and
-    // 24-31.
-    const __m256i first = _mm256_unpacklo_epi8(low, high);
-    const __m256i second = _mm256_unpackhi_epi8(low, high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                        _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16),
-                        _mm256_permute2x128_si256(first, second, 0x31));
-    return pairs;
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    return _mm256_blendv_epi8(v, next, from);
 }
 
 // Blocks start 32 bytes apart whatever they hold, so the loads of one block do
-// not wait for the block before it. A CR LF shortens the rest of its block by
-// one: its CR becomes "\n", and the bytes after the LF are widened again from
-// the source one place further back. That reads up to a block past the block,
-// hence the margin of a whole block before the tail.
+// not wait for the block before it. Each block is worked out in two vectors,
+// the low and the high bytes of its characters, and stored in one go: the
+// page's characters for 0x80..0x9F are looked up sixteen at a time, a lone LF
+// becomes U+2028 (the byte before the block tells whether an LF at its start
+// is lone), and the LF of a CR LF stays, as the "\n" of the pair, while the
+// CR is taken out of the vectors by moving the lanes after it down by one.
+// Most blocks hold one CR LF at most, and that one is taken out whether it is
+// there or not (lane 32 when not), which spares the mispredicted branch at the
+// end of a loop over a varying number. A block reads the byte after it.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
-                                                   qsizetype n, char16_t* dst, Cursor at)
+                                                  qsizetype n, char16_t* dst, Cursor at)
 {
     constexpr int Lanes = 32;
-    const Avx2DecodeTables tables = avx2DecodeTables(t);
-    // Each block looks at the byte before it.
+    const __m256i low0 = bothHalves(t.c1Low[0]);
+    const __m256i low1 = bothHalves(t.c1Low[1]);
+    const __m256i high0 = bothHalves(t.c1High[0]);
+    const __m256i high1 = bothHalves(t.c1High[1]);
     if (Lines && at.i == 0 && n > 0)
         at = decodeOne<Lines>(t, src, n, dst, at);
     qsizetype i = at.i;
     char16_t* out = dst + at.out;
-    while (n - i >= 2 * Lanes) {
-        std::uint32_t pairs = widen32<Lines>(tables, src + i, out);
-        int shift = 0;
-        for (; pairs != 0; pairs &= pairs - 1) {
-            const int k = std::countr_zero(pairs);
-            out[k - 1 - shift] = u'\n';
-            ++shift;
-            widen32<Lines>(tables, src + i + k + 1, out + k + 1 - shift);
+    while (n - i > (Lines ? Lanes : Lanes - 1)) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // 0x80..0x9F are the bytes below 0xA0 taken as signed. The shuffles
+        // take the low four bits of the index; bit 4, moved up to bit 7 of its
+        // byte, picks the row.
+        const __m256i c1 = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xA0)), bytes);
+        const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+        const __m256i row = _mm256_slli_epi16(bytes, 3);
+        __m256i low = _mm256_blendv_epi8(bytes,
+                                         _mm256_blendv_epi8(_mm256_shuffle_epi8(low0, index),
+                                                            _mm256_shuffle_epi8(low1, index), row),
+                                         c1);
+        __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(high0, index),
+                                                           _mm256_shuffle_epi8(high1, index), row),
+                                        c1);
+        std::uint32_t pairs = 0;
+        if constexpr (Lines) {
+            const __m256i before =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 1));
+            const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1));
+            const __m256i lone =
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')),
+                                    _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+            low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
+            high =
+                _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
+            pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                 _mm256_cmpeq_epi8(after, _mm256_set1_epi8('\n')))));
+            __m256i from =
+                lanesFrom(std::countr_zero(std::uint64_t{pairs} | (std::uint64_t{1} << 32)));
+            low = closeUp(low, from);
+            high = closeUp(high, from);
+            // Each CR taken out moves the later ones down by one.
+            int gone = 1;
+            for (std::uint32_t more = pairs & (pairs - 1); more != 0; more &= more - 1) {
+                from = lanesFrom(std::countr_zero(more) - gone++);
+                low = closeUp(low, from);
+                high = closeUp(high, from);
+            }
         }
-        out += Lanes - shift;
+        // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15
+        // and 24-31.
+        const __m256i first = _mm256_unpacklo_epi8(low, high);
+        const __m256i second = _mm256_unpackhi_epi8(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+        out += Lanes - std::popcount(pairs);
         i += Lanes;
     }
-    // A CR LF across the end of the last block: its CR went out as a lone one.
+    // A CR LF across the end of the last block: its CR is out, its LF is
+    // still to come as the pair's "\n".
     if (Lines && i > 0 && i < n && src[i] == '\n' && src[i - 1] == '\r') {
-        out[-1] = u'\n';
+        *out++ = u'\n';
         ++i;
     }
     return {i, out - dst};
@@ -233,8 +248,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         const __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        __m128i marked =
-            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        __m128i marked = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))),
+                                        _mm_set1_epi8(char(0x80)));
         std::uint64_t pairs = 0;
         if constexpr (Lines) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
@@ -245,8 +260,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         }
         const int k = std::countr_zero(pairs | (std::uint64_t{1} << Lanes));
         // Only the lanes before the first pair are kept.
-        auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) &
-                     ((std::uint32_t{1} << k) - 1);
+        auto marks =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) & ((std::uint32_t{1} << k) - 1);
         for (; marks != 0; marks &= marks - 1) {
             const int j = std::countr_zero(marks);
             out[j] = table[src[i + j]];
@@ -379,7 +394,7 @@ __attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char,
 // whole block and a character before the tail.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
-                                                   qsizetype n, char* dst, Cursor at)
+                                                  qsizetype n, char* dst, Cursor at)
 {
     constexpr int Lanes = 32;
     const auto& table = Lines ? t.fromEditor : t.fromUnicode;
@@ -395,11 +410,11 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
         const __m256i high =
             _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
-        __m256i marked = _mm256_or_si256(
-            _mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
-                              _mm256_set1_epi8(char(0x80))),
-            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
-                             _mm256_set1_epi8(char(0xFF))));
+        __m256i marked =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
+                                              _mm256_set1_epi8(char(0x80))),
+                            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
+                                             _mm256_set1_epi8(char(0xFF))));
         std::uint64_t grows = 0;
         if constexpr (Lines) {
             // A saturated low byte is 0x00 or 0xFF, so 0x0A there is "\n".
@@ -466,14 +481,16 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
         const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         __m128i marked = _mm_or_si128(
-            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80))),
+            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))),
+                           _mm_set1_epi8(char(0x80))),
             _mm_xor_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()), _mm_set1_epi8(char(0xFF))));
         std::uint64_t grows = 0;
         if constexpr (Lines) {
             const __m128i twoBytes = _mm_or_si128(
                 _mm_cmpeq_epi8(low, _mm_set1_epi8('\n')),
-                _mm_packs_epi16(_mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
-                                _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
+                _mm_packs_epi16(
+                    _mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
+                    _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
             marked = _mm_or_si128(marked, twoBytes);
             grows = static_cast<std::uint32_t>(_mm_movemask_epi8(twoBytes));
         }
@@ -482,7 +499,8 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
                            static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
         const int surrogate = lookUpMarked<Lines>(t, src + i, out, marks, k);
         if (surrogate < k) {
-            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
+            const Cursor next =
+                encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
             i = next.i;
             out = dst + next.out;
             continue;
