@@ -1,12 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchConfig.h"
 #include "DocumentCodePage.h"
 #include "DocumentFiles.h"
 #include "Module1.h"
-#include "PrivateHome.h"
 #include "SampleDocument.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
 #include <QFile>
 #include <QSaveFile>
@@ -198,18 +197,3 @@ BENCHMARK(ToEditorText)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FromLatin1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FromEditorText)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ToLatin1)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordStore.h"
-#include "PrivateHome.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <QTemporaryDir>
+#include <sodium.h>
+#include <string>
 
 // Recording a password (its verifier is hashed, then the store is written) and
 // checking a typed one. Both must stay slow enough to make guessing costly and
@@ -36,22 +38,41 @@ void Verify(benchmark::State& state)
     }
 }
 
+// Checking a verifier written with the costliest settings the store still
+// checks: all its memory in one pass, or less memory over more passes.
+void VerifyAtTheBound(benchmark::State& state)
+{
+    const quint64 memoryKiB = static_cast<quint64>(state.range(0));
+    const quint64 passes = PasswordStore::MaxCheckWorkKiB / memoryKiB;
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    const QByteArray password = Password.toUtf8();
+    if (sodium_init() < 0 ||
+        crypto_pwhash_str(out.data(), password.constData(),
+                          static_cast<unsigned long long>(password.size()), passes,
+                          static_cast<size_t>(memoryKiB) * 1024) != 0) {
+        state.SkipWithError("no verifier could be made");
+        return;
+    }
+    const QString verifier = QString::fromLatin1(out.data());
+    if (PasswordStore::checkable(verifier) != PasswordStore::Checkable::Yes) {
+        state.SkipWithError("the verifier is beyond the bound");
+        return;
+    }
+    for (auto _ : state) {
+        if (!PasswordStore::verify(Password, verifier))
+            state.SkipWithError("the password did not verify");
+    }
+    state.SetLabel(std::to_string(memoryKiB / 1024) + " MiB, " + std::to_string(passes) +
+                   " passes");
+}
+
 } // namespace
 
 BENCHMARK(HashAndRecord)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Verify)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(VerifyAtTheBound)
+    ->Arg(PasswordStore::MaxCheckMemoryKiB)
+    ->Arg(PasswordStore::MaxCheckWorkKiB / 2)
+    ->Arg(PasswordStore::MaxCheckWorkKiB / 3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,7 @@
-#include "PrivateHome.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <benchmark/benchmark.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <spawn.h>
@@ -121,18 +120,3 @@ void MinimalTextWindowStartup(benchmark::State& state)
 BENCHMARK(MainWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalTextWindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const PrivateHome home;
-    if (!home.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(home.error()));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

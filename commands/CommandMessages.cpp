@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandMessages.h"
 
 #include "CommandTexts.h"
+#include "SettingsFile.h"
 
 namespace CommandMessages {
 namespace {
@@ -64,9 +66,38 @@ QString writeFailure(const FileError& error)
 
 QString storeFailure(const PasswordStore::Error& error)
 {
-    if (error.kind == PasswordStore::Error::Kind::Unparseable)
+    switch (error.kind) {
+    case PasswordStore::Error::Kind::Unparseable:
         return CommandTexts::StoreUnparseable.arg(error.path);
+    case PasswordStore::Error::Kind::NotRegular:
+        return CommandTexts::StoreNotRegular.arg(error.path, nodeName(error.node));
+    case PasswordStore::Error::Kind::TooLarge:
+        return CommandTexts::StoreTooLarge.arg(error.path,
+                                               QString::number(SettingsFile::MaxFileSize >> 20));
+    case PasswordStore::Error::Kind::None:
+    case PasswordStore::Error::Kind::Access:
+        break;
+    }
     return CommandTexts::StoreInaccessible.arg(error.path);
+}
+
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable)
+{
+    return CommandTexts::PasswordCannotBeChecked.arg(
+        documentPath, checkable == PasswordStore::Checkable::TooCostly
+                          ? CommandTexts::VerifierTooCostly
+                          : CommandTexts::VerifierUnreadable);
+}
+
+QString notShownForMemory(const QString& path, qint64 size)
+{
+    return CommandTexts::NotShownForMemory.arg(path, mebibytes(size));
+}
+
+QString notSavedForMemory(const QString& path, bool fileThere)
+{
+    return (fileThere ? CommandTexts::NotSavedForMemory : CommandTexts::NotSavedNewForMemory)
+        .arg(path);
 }
 
 } // namespace CommandMessages

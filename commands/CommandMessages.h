@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "FileResult.h"
@@ -10,4 +11,12 @@ namespace CommandMessages {
 QString readFailure(const FileError& error);
 QString writeFailure(const FileError& error);
 QString storeFailure(const PasswordStore::Error& error);
+// Why the password of `documentPath` cannot be checked.
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable);
+// A document of `size` bytes read from `path` whose editor text could not get
+// its memory.
+QString notShownForMemory(const QString& path, qint64 size);
+// The editor's text could not become the bytes of the document at `path`;
+// `fileThere` when a file was there already (it has not been touched).
+QString notSavedForMemory(const QString& path, bool fileThere);
 } // namespace CommandMessages

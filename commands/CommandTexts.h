@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -31,6 +32,10 @@ inline const QString CannotRead = QStringLiteral("Impossible de lire le fichier 
 inline const QString CannotWrite =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
                    "Le fichier qui s'y trouvait n'a pas été modifié.");
+inline const QString WouldReplaceStore =
+    QStringLiteral("Impossible d'enregistrer le document « %1 » :\nce fichier est le fichier des "
+                   "mots de passe du programme.\n\nIl n'a pas été modifié ; choisissez un autre "
+                   "nom pour le document.");
 // A save that failed where no file was before: nothing is claimed about one.
 inline const QString CannotWriteNew =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2");
@@ -52,6 +57,21 @@ inline const QString TooLarge = QStringLiteral(
 // %1 is a path, %2 its size in Mio.
 inline const QString OutOfMemory = QStringLiteral(
     "Le fichier « %1 » (%2 Mio) n'a pas pu être lu : la mémoire disponible ne suffit pas.");
+// A document read whole whose editor text the memory left cannot hold. %1 is
+// a path, %2 its size in Mio.
+inline const QString NotShownForMemory = QStringLiteral(
+    "Le fichier « %1 » (%2 Mio) n'a pas pu être affiché : la mémoire disponible ne suffit pas "
+    "pour en faire le texte de l'éditeur, qui prend deux fois plus de place.\n\n"
+    "L'éditeur garde le texte qu'il avait.");
+// The editor's text could not be turned into the document's bytes; nothing was
+// written. %1 is the document; the second form is for a file not there before.
+inline const QString NotSavedForMemory = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : la mémoire disponible ne suffit pas pour "
+    "le préparer.\n\nLe fichier qui s'y trouvait n'a pas été modifié, et le texte reste dans "
+    "l'éditeur.");
+inline const QString NotSavedNewForMemory = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : la mémoire disponible ne suffit pas pour "
+    "le préparer.\n\nRien n'a été écrit, et le texte reste dans l'éditeur.");
 // %1 is the document, %2 the folder of the copies, %3 the system's reason.
 inline const QString NoSafetyCopy = QStringLiteral(
     "Impossible d'enregistrer le document « %1 » : il ne peut être écrit qu'à sa place, et son "
@@ -81,6 +101,25 @@ inline const QString StoreUnparseable =
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+// %1 is the store file, %2 what it is (NodeFolder...).
+inline const QString StoreNotRegular =
+    QStringLiteral("Le fichier des mots de passe « %1 » n'est pas un fichier ordinaire mais %2.\n"
+                   "Il n'a été ni lu ni modifié ; remplacez-le par un fichier ou déplacez-le.");
+// %1 is the store file, %2 the largest size it may have, in MiB.
+inline const QString StoreTooLarge =
+    QStringLiteral("Le fichier des mots de passe « %1 » est trop grand pour en être un "
+                   "(plus de %2 Mio).\n"
+                   "Il n'a été ni lu ni modifié ; corrigez-le ou déplacez-le.");
+// %1 is the document, %2 one of the two reasons below.
+inline const QString PasswordCannotBeChecked =
+    QStringLiteral("Le mot de passe du document « %1 » ne peut pas être vérifié : %2\n\n"
+                   "Le document n'est pas affiché.");
+inline const QString VerifierUnreadable =
+    QStringLiteral("son entrée dans le fichier des mots de passe n'est pas un vérificateur "
+                   "de mot de passe reconnu.");
+inline const QString VerifierTooCostly =
+    QStringLiteral("son vérificateur demande plus de mémoire ou de calcul que ce programme "
+                   "n'en accorde à une vérification.");
 // %1 is the document, %2 the store problem.
 inline const QString SavedWithoutPassword =
     QStringLiteral("Le document a été enregistré dans « %1 », mais son mot de passe n'a pas pu "

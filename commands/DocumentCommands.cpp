@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCommands.h"
 
 #include "BusyScope.h"
@@ -12,6 +13,8 @@
 #include "UserDialogs.h"
 
 #include <QScopeGuard>
+
+#include <new>
 
 namespace {
 
@@ -42,6 +45,7 @@ void DocumentCommands::load()
     }
     if (!document.ok)
         return abandonLoad(CommandMessages::readFailure(document.error));
+    const qint64 fileSize = document.bytes.size();
 
     m_window.setTitle(comm.fileName());
     // The store key is taken from the title, not the dialog, so that it is
@@ -53,21 +57,34 @@ void DocumentCommands::load()
     if (const std::optional<QString> failure = readPassWord())
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
-        m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-        // Read again right before asking: the answer is checked against the
-        // entry as it stands when the prompt opens, whoever wrote it last.
-        const std::optional<QString> failure = readPassWord();
-        if (failure || !askUntilVerified(CommandTexts::AskPassword, m_state.PassWord)) {
+        QString refusal;
+        const auto readAgain = [this](QString& verifier) {
+            const std::optional<QString> failure = readPassWord();
+            verifier = m_state.PassWord;
+            return failure;
+        };
+        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
             m_state.DocPath = previousDocPath;
             m_state.PassWord = previousPassWord;
-            return abandonLoad(failure.value_or(QString()));
+            return abandonLoad(refusal);
         }
     }
 
+    QByteArray lineEnd = DocumentFiles::storedLineEnd(document.bytes);
     if (!DocumentFiles::dropStoredLineEnd(document.bytes))
         return abandonLoad(
             CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
-    showDocument(std::move(document.bytes));
+    if (!showDocument(document.bytes)) {
+        // The editor keeps the document it had, and so does the state.
+        const QString shown = m_state.DocPath;
+        m_state.DocPath = previousDocPath;
+        m_state.PassWord = previousPassWord;
+        return abandonLoad(CommandMessages::notShownForMemory(shown, fileSize));
+    }
+    // Taken only by a Load that goes through: one given up leaves the ending
+    // of the document the editor still holds.
+    m_state.LineEndPath = m_state.DocPath;
+    m_state.LineEnd = std::move(lineEnd);
     m_window.enableSave();
 }
 
@@ -89,6 +106,35 @@ std::optional<QString> DocumentCommands::readPassWord()
     return std::nullopt;
 }
 
+bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
+                                    const ReadEntry& readAgain, QString& refusal)
+{
+    // A verifier that cannot be checked would ask for ever.
+    const auto uncheckable = [&](const QString& entry) {
+        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
+        if (checkable == PasswordStore::Checkable::Yes)
+            return false;
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
+        return true;
+    };
+    if (uncheckable(verifier))
+        return false;
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
+    // Read again right before asking: the answer is checked against the entry
+    // as it stands when the prompt opens, whoever wrote it last.
+    QString current;
+    if (const std::optional<QString> failure = readAgain(current)) {
+        refusal = *failure;
+        return false;
+    }
+    // The password was taken off meanwhile: there is nothing left to ask.
+    if (current.isEmpty())
+        return true;
+    if (uncheckable(current))
+        return false;
+    return askUntilVerified(CommandTexts::AskPassword, current);
+}
+
 void DocumentCommands::open()
 {
     OpenFileDialog& comm = m_window.Comm();
@@ -97,6 +143,8 @@ void DocumentCommands::open()
         return;
 
     ReadResult document;
+    // A file kept behind its password is not left in freed memory either.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
         document = DocumentFiles::readPlainDocument(comm.fileName());
@@ -106,18 +154,61 @@ void DocumentCommands::open()
                              Icon::Warning);
         return;
     }
+
+    // A file with a password entry is shown only once its password verifies, as
+    // Load does; DocPath and PassWord stay those of the last Load. The window
+    // names the file while it asks, and gets its title back when the file is
+    // not shown.
+    const QString previousTitle = m_window.title();
     m_window.setTitle(comm.fileName());
-    showDocument(std::move(document.bytes));
+    const QString key = m_window.title();
+    const auto refuse = [&](const QString& message) {
+        m_window.setTitle(previousTitle);
+        if (!message.isEmpty())
+            m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
+    };
+    const PasswordStore::Value entry = m_store.read(key);
+    if (!entry.ok)
+        return refuse(CommandMessages::storeFailure(entry.error));
+    if (!entry.verifier.isEmpty()) {
+        // Lets the new title paint before the gate covers the window.
+        m_dialogs.pumpEvents();
+        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
+            const PasswordStore::Value again = m_store.read(key);
+            if (!again.ok)
+                return CommandMessages::storeFailure(again.error);
+            verifier = again.verifier;
+            return std::nullopt;
+        };
+        QString refusal;
+        if (!passwordGate(key, entry.verifier, readAgain, refusal))
+            return refuse(refusal);
+    }
+    if (!showDocument(document.bytes))
+        return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));
+    // A plain file has no stored line end: a Save of it, even to the file last
+    // loaded, ends it in CR LF.
+    m_state.LineEndPath.clear();
+    m_state.LineEnd.clear();
 }
 
-void DocumentCommands::showDocument(QByteArray bytes)
+bool DocumentCommands::showDocument(QByteArray& bytes)
 {
     BusyScope busy(m_window);
-    QString text = DocumentCodePage::toEditorText(bytes);
+    QString text;
+    // The editor text takes twice the bytes' room: a document that the memory
+    // left could hold once may not get it.
+    try {
+        text = DocumentCodePage::toEditorText(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // The bytes of a large document are let go before the editor builds its
-    // own copy of the text.
+    // own copy of the text. That copy is not guarded: Qt's text document is
+    // not left in a state to go on with when an allocation fails inside it.
     bytes = QByteArray();
     m_window.setEditorText(std::move(text));
+    return true;
 }
 
 void DocumentCommands::save()
@@ -127,5 +218,6 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
-    saveEditorText(path);
+    const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
+    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf);
 }

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "WindowCommands.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -21,6 +23,19 @@ private:
     // Sets PassWord from the store entry of DocPath. When the store cannot be
     // read, PassWord is kept and the message to show is returned.
     std::optional<QString> readPassWord();
-    // Puts a read document's bytes into the editor as text.
-    void showDocument(QByteArray bytes);
+    // Reads the store entry again into `verifier`; the message to show when the
+    // store cannot be read.
+    using ReadEntry = std::function<std::optional<QString>(QString& verifier)>;
+    // The gate of a document whose store entry is `verifier`: the information
+    // message, then the masked prompt until the answer verifies against the
+    // entry as `readAgain` finds it when the prompt opens. False when the user
+    // cancels, the store cannot be read, or the verifier cannot be checked:
+    // `refusal` then says why (nothing for a cancel), and an entry that cannot
+    // be checked is refused before anything is asked.
+    bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
+                      QString& refusal);
+    // Puts a read document's bytes into the editor as text, and lets the bytes
+    // go. False, with the editor and `bytes` untouched, when the text cannot
+    // get its memory.
+    bool showDocument(QByteArray& bytes);
 };

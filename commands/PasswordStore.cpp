@@ -1,18 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordStore.h"
 
 #include "SecretText.h"
 #include "SettingsFile.h"
 
 #include <array>
+#include <optional>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,8 +52,12 @@ PasswordStore::Error storeError(QSettings::Status status, const QString& path)
     return error;
 }
 
-// The verifier is made here and nowhere else, so the parameters that verify()
-// accepts are exactly these.
+// Every verifier this store writes is made here, with costs well within the
+// bounds of what verify() checks.
+static_assert(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 <= PasswordStore::MaxCheckMemoryKiB &&
+              crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 * crypto_pwhash_OPSLIMIT_INTERACTIVE <=
+                  PasswordStore::MaxCheckWorkKiB);
+
 QString makeVerifier(const QString& password)
 {
     QByteArray utf8 = password.toUtf8();
@@ -123,6 +132,67 @@ QSettings::Status recordEntry(const QString& storePath, const QString& documentP
     });
 }
 
+// Why the store at `path` is neither read nor written, if it is not a file the
+// settings reader can take whole.
+std::optional<PasswordStore::Error> refusedNode(const QString& path)
+{
+    PasswordStore::Error error;
+    error.path = path;
+    switch (SettingsFile::nodeOf(path, error.node)) {
+    case SettingsFile::Node::Absent:
+    case SettingsFile::Node::Regular:
+        return std::nullopt;
+    case SettingsFile::Node::NotRegular:
+        error.kind = PasswordStore::Error::Kind::NotRegular;
+        break;
+    case SettingsFile::Node::TooLarge:
+        error.kind = PasswordStore::Error::Kind::TooLarge;
+        break;
+    }
+    return error;
+}
+
+struct TerminatedVerifier {
+    PasswordStore::Checkable checkable = PasswordStore::Checkable::Unparseable;
+    std::array<char, crypto_pwhash_STRBYTES> text{};
+    const char* data() const { return text.data(); }
+};
+
+// `verifier` as the NUL-terminated string libsodium reads, with whether it may
+// be checked. Its form and costs are read here, to be bounded before anything
+// is hashed; libsodium's own decoder then judges the values (salt and hash
+// lengths, memory for the lanes).
+TerminatedVerifier terminatedVerifier(const QString& verifier)
+{
+    TerminatedVerifier result;
+    if (verifier.isEmpty() || !sodiumReady())
+        return result;
+    const QByteArray stored = verifier.toLatin1();
+    if (verifier.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES) ||
+        stored.contains('\0') || QString::fromLatin1(stored) != verifier)
+        return result;
+    std::copy(stored.begin(), stored.end(), result.text.begin());
+
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id?\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=[0-9]{1,10}"
+                       "\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+\\z"));
+    const QRegularExpressionMatch match = form.match(verifier);
+    if (!match.hasMatch())
+        return result;
+    // Any limits will do: only whether the string decodes is wanted here.
+    if (crypto_pwhash_str_needs_rehash(result.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+        return result;
+    const quint64 memoryKiB = match.captured(1).toULongLong();
+    const quint64 passes = match.captured(2).toULongLong();
+    const bool withinBounds =
+        memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
+        passes <= PasswordStore::MaxCheckWorkKiB / qMax<quint64>(memoryKiB, 1);
+    result.checkable =
+        withinBounds ? PasswordStore::Checkable::Yes : PasswordStore::Checkable::TooCostly;
+    return result;
+}
+
 } // namespace
 
 PasswordStore::PasswordStore(QString filePath)
@@ -142,9 +212,26 @@ QString PasswordStore::defaultFilePath()
     return config + QStringLiteral("/Clorvane/") + name + QStringLiteral(".ini");
 }
 
+bool PasswordStore::isStoreFile(const QString& path) const
+{
+    struct stat store {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &store) != 0)
+        return QFileInfo(path).absoluteFilePath() == QFileInfo(m_filePath).absoluteFilePath();
+    struct stat other {};
+    return ::stat(QFile::encodeName(path).constData(), &other) == 0 &&
+           other.st_dev == store.st_dev && other.st_ino == store.st_ino;
+}
+
 PasswordStore::Value PasswordStore::read(const QString& documentPath) const
 {
     Value result;
+    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
+        result.error = *refused;
+        return result;
+    }
+    // A store left readable by others is narrowed when it is first read, not
+    // only by the next write.
+    SettingsFile::keepPrivate(m_filePath);
     QSettings settings(m_filePath, QSettings::IniFormat);
     result.error = storeError(parsedStatus(settings, m_filePath), m_filePath);
     if (result.error.kind != Error::Kind::None)
@@ -173,26 +260,24 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
                                                 const QString& password)
 {
     WriteResult result;
+    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
+        result.error = *refused;
+        return result;
+    }
     result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath);
     result.ok = result.error.kind == Error::Kind::None;
     return result;
 }
 
+PasswordStore::Checkable PasswordStore::checkable(const QString& verifier)
+{
+    return terminatedVerifier(verifier).checkable;
+}
+
 bool PasswordStore::verify(const QString& typed, const QString& verifier)
 {
-    if (verifier.isEmpty() || !sodiumReady())
-        return false;
-    const QByteArray stored = verifier.toLatin1();
-    if (verifier.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES) ||
-        stored.contains('\0') || QString::fromLatin1(stored) != verifier)
-        return false;
-    std::array<char, crypto_pwhash_STRBYTES> terminated{};
-    std::copy(stored.begin(), stored.end(), terminated.begin());
-    // A hand-made verifier could name any cost; only the parameters this store
-    // writes are accepted, so a store entry cannot make a prompt hang or exhaust
-    // memory.
-    if (crypto_pwhash_str_needs_rehash(terminated.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const TerminatedVerifier terminated = terminatedVerifier(verifier);
+    if (terminated.checkable != Checkable::Yes)
         return false;
     QByteArray utf8 = typed.toUtf8();
     const bool ok = crypto_pwhash_str_verify(terminated.data(), utf8.constData(),

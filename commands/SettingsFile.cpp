@@ -1,20 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFile.h"
 
+#include "RegularFile.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QVariant>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsFile {
 namespace {
 
 constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions OwnerOnlyDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // A writer killed between creating the lock file and writing its process id into
 // it leaves a lock nobody can identify; such a lock is taken over once it is
@@ -33,26 +39,74 @@ QString resolvedPath(const QString& filePath)
     return filePath;
 }
 
-// Makes the folder if need be and keeps it to its owner; false when the file
-// could not be written there.
-bool prepareFolder(const QString& target)
+// Takes group and other access away from the folder or file at `path` itself;
+// a symbolic link there is left alone, and so is what it leads to. Other mode
+// bits (setgid, sticky) are kept.
+void narrowNode(const QString& path, int typeFlag)
 {
-    const QString dir = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(dir))
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | typeFlag);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) &&
+        (info.st_mode & 077) != 0)
+        (void)::fchmod(fd, info.st_mode & 07700);
+    ::close(fd);
+}
+
+// Makes the store's folder if need be, owner-only from the start, and narrows
+// it when it is already there as a folder of its own; false when the file could
+// not be written at `target`. A folder reached through a link, or the folder of
+// a linked file's target, belongs to whoever made the link and keeps its mode.
+bool prepareFolder(const QString& filePath, const QString& target)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
         return false;
-    QFile::setPermissions(dir, QFileInfo(dir).permissions() & OwnerOnlyDir);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+        if (errno != EEXIST)
+            return false;
+        narrowNode(folder, O_DIRECTORY);
+    }
     return !QFileInfo::exists(target) || QFileInfo(target).isWritable();
 }
 
+// A copy is named after the file it replaces, so that a writer killed before
+// its rename leaves something the next writer recognises as its own.
+QString copyTemplate(const QString& target)
+{
+    return target + QStringLiteral(".copy-XXXXXX");
+}
+
+const QString CheckedSuffix = QStringLiteral(".written");
+
+// Removes the copies and checked copies of `target` left by writers killed
+// before their rename (they hold every entry of the store), with their locks. Called under the
+// lock, so no live writer has one.
+void removeStaleCopies(const QString& target)
+{
+    const QFileInfo info(target);
+    // The settings writer locks a file it writes with a lock file of its own.
+    const QRegularExpression own(QStringLiteral("^%1\\.copy-[A-Za-z0-9]{6}(%2)?(\\.lock)?\\z")
+                                     .arg(QRegularExpression::escape(info.fileName()),
+                                          QRegularExpression::escape(CheckedSuffix)));
+    const QDir folder = info.absoluteDir();
+    const QString pattern = info.fileName() + QStringLiteral(".copy-*");
+    for (const QFileInfo& left :
+         folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!left.isSymLink() && own.match(left.fileName()).hasMatch())
+            QFile::remove(left.absoluteFilePath());
+    }
+}
+
+// Read as a regular file only, within MaxFileSize: a pipe or device put in the
+// file's place since it was looked at is not read.
 bool copyInto(const QString& path, QFile& copy)
 {
-    QFile original(path);
-    if (original.exists()) {
-        if (!original.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = original.readAll();
-        if (original.error() != QFileDevice::NoError || copy.write(bytes) != bytes.size() ||
-            !copy.flush())
+    if (QFileInfo::exists(path)) {
+        const ReadResult original = RegularFile::readWhole(path, MaxFileSize);
+        if (!original.ok || copy.write(original.bytes) != original.bytes.size() || !copy.flush())
             return false;
     }
     copy.close();
@@ -100,6 +154,19 @@ bool renameFile(const QString& from, const QString& to)
 
 } // namespace
 
+Node nodeOf(const QString& filePath, FileError::Node& what)
+{
+    struct stat info {};
+    // A path that cannot be looked at is left to the reader or writer to report.
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
+        return Node::Absent;
+    if (!S_ISREG(info.st_mode)) {
+        what = RegularFile::nodeOf(info.st_mode);
+        return Node::NotRegular;
+    }
+    return info.st_size > MaxFileSize ? Node::TooLarge : Node::Regular;
+}
+
 // The change is made to a private copy that then replaces the file in one
 // rename. Made in place, a failed write would stay queued in the settings
 // cache of this process, served to later reads as if it were on disk and
@@ -108,15 +175,16 @@ bool renameFile(const QString& from, const QString& to)
 QSettings::Status replace(const QString& filePath, const Change& change)
 {
     const QString target = resolvedPath(filePath);
-    if (!prepareFolder(target))
+    if (!prepareFolder(filePath, target))
         return QSettings::AccessError;
 
     QLockFile lock(target + QStringLiteral(".lock"));
     lock.setStaleLockTime(StaleLockMs);
     if (!lock.tryLock(LockTimeoutMs))
         return QSettings::AccessError;
+    removeStaleCopies(target);
 
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    QTemporaryFile copy(copyTemplate(target));
     if (!copy.open() || !copyInto(target, copy))
         return QSettings::AccessError;
     QHash<QString, QVariant> entries;
@@ -125,7 +193,7 @@ QSettings::Status replace(const QString& filePath, const Change& change)
         return changed;
 
     QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
-    const QString checked = copy.fileName() + QStringLiteral(".written");
+    const QString checked = copy.fileName() + CheckedSuffix;
     if (!renameFile(copy.fileName(), checked))
         return QSettings::AccessError;
     if (!holdsExactly(checked, entries) || !renameFile(checked, target)) {
@@ -133,6 +201,11 @@ QSettings::Status replace(const QString& filePath, const Change& change)
         return QSettings::AccessError;
     }
     return QSettings::NoError;
+}
+
+void keepPrivate(const QString& filePath)
+{
+    narrowNode(filePath, 0);
 }
 
 } // namespace SettingsFile

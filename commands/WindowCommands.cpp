@@ -1,13 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowCommands.h"
 
 #include "BusyScope.h"
 #include "CommandMessages.h"
+#include "CommandTexts.h"
 #include "DocumentCodePage.h"
-#include "DocumentFiles.h"
+#include "DocumentState.h"
 #include "DocumentWindow.h"
 #include "PasswordStore.h"
 #include "SecretText.h"
 #include "UserDialogs.h"
+
+#include <QFileInfo>
+
+#include <new>
+#include <optional>
+
+namespace {
+
+// The editor's text as the document's bytes, or nothing when either cannot
+// get its memory: the text taken out of the editor is a copy of two bytes a
+// character, and the bytes are given room for two a character (a line end may
+// take two).
+std::optional<QByteArray> documentBytes(const DocumentWindow& window)
+{
+    try {
+        return DocumentCodePage::fromEditorText(window.editorText());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
                                PasswordStore& store)
@@ -18,18 +42,39 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 {
 }
 
-bool WindowCommands::saveEditorText(const QString& path)
+bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
 {
+    // The store holds every document's verifier: a document written over it
+    // would take away every password.
+    if (m_store.isStoreFile(path)) {
+        m_dialogs.messageBox(CommandTexts::WouldReplaceStore.arg(path), UserDialogs::Buttons::Ok,
+                             UserDialogs::Icon::Warning);
+        return false;
+    }
+    std::optional<QByteArray> bytes;
     WriteResult written;
     {
         BusyScope busy(m_window);
-        written = DocumentFiles::writeSecuredDocument(
-            path, DocumentCodePage::fromEditorText(m_window.editorText()));
+        bytes = documentBytes(m_window);
+        if (bytes)
+            written = DocumentFiles::writeSecuredDocument(path, std::move(*bytes), lineEnd);
     }
-    if (!written.ok)
+    // Nothing was written: the file is as it was, and the document stays in
+    // the editor to be saved once memory is freed.
+    if (!bytes) {
+        m_dialogs.messageBox(CommandMessages::notSavedForMemory(path, QFileInfo::exists(path)),
+                             UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
+        return false;
+    }
+    if (!written.ok) {
         m_dialogs.messageBox(CommandMessages::writeFailure(written.error), UserDialogs::Buttons::Ok,
                              UserDialogs::Icon::Warning);
-    return written.ok;
+        return false;
+    }
+    // The loaded file now ends as written (a panel save over it ends it in CR LF).
+    if (path == m_state.LineEndPath)
+        m_state.LineEnd = lineEnd.toByteArray();
+    return true;
 }
 
 bool WindowCommands::askUntilVerified(const QString& prompt, const QString& verifier)

@@ -1,5 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DocumentFiles.h"
+
+#include <QByteArrayView>
 #include <QString>
 
 class DocumentWindow;
@@ -15,9 +19,9 @@ public:
                    PasswordStore& store);
 
 protected:
-    // Writes the editor's text as a secured document at `path`; a failure is
-    // shown to the user with its reason and returns false.
-    bool saveEditorText(const QString& path);
+    // Writes the editor's text as a secured document at `path`, ending in
+    // `lineEnd`; a failure is shown to the user with its reason and returns false.
+    bool saveEditorText(const QString& path, QByteArrayView lineEnd = DocumentFiles::CrLf);
 
     // Asks `prompt` (masked) until the answer verifies against `verifier`; false
     // when the user cancels. A wrong or empty answer asks again.

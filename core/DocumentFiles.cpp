@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
 
 #include "FileReplace.h"
@@ -49,6 +50,17 @@ bool dropStoredLineEnd(QByteArray& unscrambled)
     return true;
 }
 
+QByteArray storedLineEnd(const QByteArray& unscrambled)
+{
+    if (unscrambled.size() < 2)
+        return {};
+    QByteArray lineEnd = unscrambled.right(2);
+    const auto first = static_cast<std::size_t>(unscrambled.size() - 2);
+    for (std::size_t i = 0; i < 2; ++i)
+        lineEnd[i] = static_cast<char>(lineEnd[i] ^ Module1::padByte(first + i));
+    return lineEnd;
+}
+
 ReadResult readSecuredDocument(const QString& path)
 {
     ReadResult result = readUnscrambled(path);
@@ -60,13 +72,12 @@ ReadResult readSecuredDocument(const QString& path)
     return result;
 }
 
-WriteResult writeSecuredDocument(const QString& path, QByteArray text)
+WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd)
 {
     const QByteArray bytes = Module1::CryptText(std::move(text));
     // The line end goes out as a write of its own: appending it would copy the
     // whole document into a larger buffer.
-    static constexpr char LineEnd[] = "\r\n";
-    return FileReplace::writeWhole(path, {QByteArrayView(bytes), QByteArrayView(LineEnd, 2)});
+    return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd});
 }
 
 ReadResult readPlainDocument(const QString& path)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Module1.h"
 
 #include <array>
@@ -15,10 +16,8 @@ constexpr std::size_t PadSize = P * PeriodsPerPad;
 constexpr std::array<std::uint8_t, PadSize> makePad()
 {
     std::array<std::uint8_t, PadSize> pad{};
-    for (std::size_t j = 0; j < PadSize; ++j) {
-        const auto position = static_cast<int>(j % P) + 1;
-        pad[j] = static_cast<std::uint8_t>((P - (position % P)) ^ K);
-    }
+    for (std::size_t j = 0; j < PadSize; ++j)
+        pad[j] = padByte(j);
     return pad;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,14 @@ namespace Module1 {
 inline constexpr int P = 251;
 inline constexpr std::uint8_t K = 0xA5;
 
-// Scrambles (or unscrambles: the map is its own inverse) `size` bytes in place.
-// The byte at zero-based offset j is XORed with (P - ((j + 1) % P)) ^ K.
+// What the byte at zero-based offset j of a document is XORed with.
+constexpr std::uint8_t padByte(std::size_t j)
+{
+    return static_cast<std::uint8_t>((P - static_cast<int>((j + 1) % P)) ^ K);
+}
+
+// Scrambles (or unscrambles: the map is its own inverse) `size` bytes in place,
+// each with the padByte of its offset.
 void CryptText(char* bytes, std::size_t size);
 
 // Same, on a text taken by value: a caller that moves its buffer in gets it back

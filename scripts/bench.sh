@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks (Release) and prints one Markdown table: each of our
 # figures beside the limit it is measured against in the same run, the ratio,
 # the goal and whether it is met. Figures are medians over several runs, taken
@@ -178,6 +179,19 @@ for step in HashAndRecord Verify; do
         (t >= 50 && t <= 250 ? "yes" : "no")
     }'
 done
+# The costliest verifier the store still checks, at each corner of the bound:
+# the slowest corner's median, with the standard deviation of its runs.
+jq -r '[.benchmarks[] | select((.run_name // .name) | startswith("VerifyAtTheBound/"))] as $all
+    | [$all[] | select((.aggregate_name // "median") == "median")] | max_by(.real_time) as $slow
+    | ([$all[] | select(.run_name == $slow.run_name and .aggregate_name == "stddev")]
+       | first | .real_time // 0) as $sd
+    | "\($slow.real_time) \($sd) \($slow.label // "")"' "$work/password.json" |
+  while read -r t sd label; do
+    awk -v t="$t" -v sd="$sd" -v label="$label" 'BEGIN {
+      printf "| password store: verify at the cost bound, slowest corner (%s) | %.1f ms (sd %.1f ms) | | | | under 1000 ms | %s |\n",
+        label, t, sd, (t < 1000 ? "yes" : "no")
+    }'
+  done
 row "start to first paint of the main window" "$(ms startup MainWindowStartup)" \
   "$(ms startup MinimalWindowStartup)" "an empty Qt window started the same way" ms time 1.3
 row "start to first paint of the main window" "$(ms startup MainWindowStartup)" \

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs setup.sh as an ordinary user (uid 65534 when started as root) on a
 # machine that lacks a package, with PATH holding only the tools setup.sh
 # needs, a dpkg that reports the package "jq" missing, and an apt-get and,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each one for FUZZ_SECONDS (60 unless
 # set) on a copy of its seed corpus, all targets at once. Fails when any target

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-asan and runs every test there, headless. LeakSanitizer stays on:
 # the suite runs clean with it, Qt included.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Brings a fresh Debian 12 machine to the point where Clorvane builds, runs and is
 # tested. Only Debian packages are used; apt is touched only when one is missing.
 # Not run as root, it installs through sudo; where there is no sudo it names

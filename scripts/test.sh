@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine if needed, then builds and runs every test headless:
 # the setup script's own check, the suite with warnings as errors, a brief run
 # of each benchmark so none can rot, the fuzzers for a bounded time, and the
@@ -8,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/jobs.sh"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/check_setup.sh"
+bash "$root/scripts/check_licence_lines.sh"
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCLORVANE_WERROR=ON >/dev/null

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The forms are laid out in twips, 15 to a pixel at 96 dots per inch; Qt's

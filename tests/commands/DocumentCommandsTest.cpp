@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <iterator>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -162,8 +165,8 @@ TEST_F(LoadTest, EveryByteValueInALongDocumentReachesTheEditor)
 // NUL, the C1 range, bytes that are line separators in other encodings.
 QByteArray anyBytes(std::uint32_t seed, qsizetype length)
 {
-    static const char pieces[][4] = {"\r\n", "\n", "\r", "\r\r", "\n\n", "\x80", "\x9D",
-                                     "\x85", "\xA0", "\xE2\x80\xA8", "a", "\xFF"};
+    static const char pieces[][4] = {"\r\n", "\n",   "\r",   "\r\r",         "\n\n", "\x80",
+                                     "\x9D", "\x85", "\xA0", "\xE2\x80\xA8", "a",    "\xFF"};
     QByteArray bytes;
     while (bytes.size() < length) {
         seed = seed * 1103515245u + 12345u;
@@ -176,9 +179,12 @@ QByteArray anyBytes(std::uint32_t seed, qsizetype length)
     return bytes;
 }
 
+// Any file of 2 bytes or more: a secured document, a text or any bytes picked in
+// the Charger dialog, whatever its last two bytes are.
 TEST_F(LoadTest, LoadThenSaveWritesTheFileBackByteForByte)
 {
     const QByteArray texts[] = {
+        "",
         "unix\nline\nmac\rcr",
         "\r\n\r",
         "\n\r",
@@ -188,17 +194,30 @@ TEST_F(LoadTest, LoadThenSaveWritesTheFileBackByteForByte)
         // as Load shows such a file when it is not a secured document.
         "[Clorvane]\n%2Ftmp%2Fa.sec=\"$argon2id$v=19\"\n",
         Module1::CryptText(QByteArray("[Clorvane]\n%2Ftmp%2Fa.sec=x\n\r\n")),
+        // The last two bytes at the end of the scrambler's period, and across it.
+        QByteArray(Module1::P - 2, 'p'),
+        QByteArray(Module1::P - 1, 'p'),
         anyBytes(1, 5000),
         anyBytes(2, 70),
     };
+    const QByteArray ends[] = {"\r\n", "\n\n", QByteArray(2, '\0'), "ab", "\r\r", "\xFF\x85"};
+    std::vector<QByteArray> files = {"xy", QByteArray(2, '\0'), "\n\r", "abc", "\r\n\n",
+                                     // Plain files, as they are on disk.
+                                     "une ligne\n", "[Clorvane]\n%2Ftmp%2Fa.sec=x\n",
+                                     QByteArray("\x89PNG\r\n\x1A\n\0\0", 10)};
+    for (const QByteArray& text : texts)
+        for (const QByteArray& end : ends)
+            files.push_back(Module1::CryptText(text) + end);
+
     const QString doc = path(QStringLiteral("any.sec"));
-    for (const QByteArray& text : texts) {
-        writeSecured(doc, text);
-        const QByteArray original = readBytes(doc);
+    for (const QByteArray& original : files) {
+        writeBytes(doc, original);
+        window.saveEnabled = false;
         window.comm.choose(doc);
         commands.load();
+        ASSERT_TRUE(window.saveEnabled) << original.toHex().toStdString();
         commands.save();
-        ASSERT_EQ(readBytes(doc), original) << text.toHex().toStdString();
+        ASSERT_EQ(readBytes(doc).toHex().toStdString(), original.toHex().toStdString());
     }
 }
 
@@ -236,6 +255,7 @@ TEST_F(LoadTest, UnparseableStoreNeverLetsAProtectedTextThrough)
 // A Load given up at the password, or whose second store read fails, leaves
 // DocPath and PassWord as the earlier Load left them: a panel save that follows
 // asks about the password of the document that is really current, or of none.
+// The line end kept for a Save stays the earlier document's too.
 struct EarlierLoad {
     const char* name;
     const char* password; // nullptr: nothing loaded; "": loaded without a password
@@ -254,7 +274,7 @@ protected:
         const char* password = GetParam().password;
         if (password) {
             const QString earlier = path(QStringLiteral("avant.sec"));
-            writeSecured(earlier, "avant");
+            writeBytes(earlier, Module1::CryptText(QByteArray("avant")) + "ab");
             if (*password) {
                 protect(earlier, QString::fromUtf8(password));
                 dialogs.message(Texts::DocumentHasPassword)
@@ -264,9 +284,10 @@ protected:
             commands.load();
             ASSERT_TRUE(dialogs.finished());
             ASSERT_EQ(state.DocPath, earlier);
+            ASSERT_EQ(state.LineEnd, QByteArray("ab"));
         }
         kept = state;
-        writeSecured(abandoned, "cach\xE9");
+        writeBytes(abandoned, Module1::CryptText(QByteArray("cach\xE9")) + "yz");
         protect(abandoned, AbandonedPassword);
         window.comm.choose(abandoned);
         window.text = QStringLiteral("texte");
@@ -279,6 +300,8 @@ protected:
         EXPECT_EQ(window.textSets, textSets);
         EXPECT_EQ(state.DocPath.toStdString(), kept.DocPath.toStdString());
         EXPECT_EQ(state.PassWord.toStdString(), kept.PassWord.toStdString());
+        EXPECT_EQ(state.LineEndPath.toStdString(), kept.LineEndPath.toStdString());
+        EXPECT_EQ(state.LineEnd.toStdString(), kept.LineEnd.toStdString());
 
         // Yes, then the earlier document's questions if it had a password (the
         // abandoned document's password is refused there), then a new password.
@@ -419,6 +442,100 @@ TEST_F(AbandonedTextTest, IsWipedFromMemory)
     ASSERT_TRUE(heldWhileAsking) << "the scan does not find the document where it is";
     EXPECT_FALSE(memoryHoldsTheSecret());
 }
+
+// After a Load of a file that ends in "ab", what comes between it and a Save
+// decides where the Save writes and what it ends with: only a Save to the file
+// that was loaded writes its own last two bytes back; anything written
+// elsewhere, from the panel or after Ouvrir ends in CR LF.
+class LoadedEnding;
+
+struct Between {
+    const char* name;
+    void (LoadedEnding::*step)();
+    const char* savedTo; // the file Save writes, by name
+    const char* ending;
+};
+
+void PrintTo(const Between& between, std::ostream* out)
+{
+    *out << between.name;
+}
+
+class LoadedEnding : public CommandsFixture, public ::testing::WithParamInterface<Between> {
+public:
+    void SetUp() override
+    {
+        writeBytes(loaded, Module1::CryptText(QByteArray("un\ndeux")) + "ab");
+        window.comm.choose(loaded);
+        commands.load();
+        ASSERT_TRUE(window.saveEnabled);
+    }
+
+    void edit() { window.text += QStringLiteral("\ntrois"); }
+    void plainPanelSaveElsewhere() { panelSave("autre", false); }
+    void protectedPanelSaveElsewhere() { panelSave("autre", true); }
+    void panelSaveOverTheLoadedFile() { panelSave("charge", false); }
+    void openTheLoadedFile()
+    {
+        window.comm.choose(loaded);
+        commands.open();
+    }
+    void loadAnotherFile()
+    {
+        const QString other = path(QStringLiteral("autre.sec"));
+        writeBytes(other, Module1::CryptText(QByteArray("autre")) + "cd");
+        window.comm.choose(other);
+        commands.load();
+    }
+
+    QByteArray editorBytes() const { return DocumentCodePage::fromEditorText(window.text); }
+
+private:
+    void panelSave(const char* name, bool withPassword)
+    {
+        window.directory = temp.path();
+        window.name = QString::fromUtf8(name);
+        if (withPassword)
+            dialogs.message(Texts::AskPutPassword, Answer::Yes)
+                .type(Texts::AskNewPassword, QStringLiteral("pw"))
+                .type(Texts::ConfirmNewPassword, QStringLiteral("pw"));
+        else
+            dialogs.message(Texts::AskPutPassword, Answer::No);
+        panel.panelSave();
+        const QString written = path(QString::fromUtf8(name) + QStringLiteral(".sec"));
+        EXPECT_EQ(readBytes(written).toHex().toStdString(),
+                  securedBytes(editorBytes()).toHex().toStdString())
+            << "a panel save ends in CR LF";
+    }
+
+    const QString loaded = path(QStringLiteral("charge.sec"));
+};
+
+TEST_P(LoadedEnding, OnlyASaveToTheLoadedFileWritesItsOwnLastTwoBytes)
+{
+    (this->*GetParam().step)();
+    const QString target = path(QString::fromUtf8(GetParam().savedTo));
+    ASSERT_EQ(window.title(), target);
+
+    commands.save();
+
+    EXPECT_EQ(readBytes(target).toHex().toStdString(),
+              (Module1::CryptText(editorBytes()) + GetParam().ending).toHex().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    After, LoadedEnding,
+    ::testing::Values(
+        Between{"AnEdit", &LoadedEnding::edit, "charge.sec", "ab"},
+        Between{"APlainPanelSaveElsewhere", &LoadedEnding::plainPanelSaveElsewhere, "charge.sec",
+                "ab"},
+        Between{"AProtectedPanelSaveElsewhere", &LoadedEnding::protectedPanelSaveElsewhere,
+                "autre.sec", "\r\n"},
+        Between{"APanelSaveOverTheLoadedFile", &LoadedEnding::panelSaveOverTheLoadedFile,
+                "charge.sec", "\r\n"},
+        Between{"OuvrirOfTheLoadedFile", &LoadedEnding::openTheLoadedFile, "charge.sec", "\r\n"},
+        Between{"ALoadOfAnotherFile", &LoadedEnding::loadAnotherFile, "autre.sec", "cd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class OpenTest : public CommandsFixture {};
 

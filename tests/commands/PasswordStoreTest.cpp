@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordStore.h"
 
+#include "Argon2Verifier.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
 #include "TempDir.h"
 
-#include <array>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -175,16 +176,87 @@ TEST_F(PasswordStoreTest, ValueThatIsNotAVerifierOpensNothing)
     }
 }
 
-// A verifier made with other costs than the store's own is refused unopened, so
-// a crafted entry cannot make a prompt hang or exhaust memory.
-TEST(PasswordStoreVerify, RejectsVerifiersWithForeignCosts)
+// Verifiers written with other costs than the store's own, by another build or
+// another library version, are checked as long as a check stays cheap.
+TEST(PasswordStoreVerify, ChecksArgon2VerifiersOfOtherCostsWithinTheBounds)
 {
-    ASSERT_GE(sodium_init(), 0);
-    std::array<char, crypto_pwhash_STRBYTES> out{};
-    ASSERT_EQ(crypto_pwhash_str(out.data(), "pw", 2, crypto_pwhash_OPSLIMIT_MIN,
-                                crypto_pwhash_MEMLIMIT_MIN),
-              0);
-    EXPECT_FALSE(PasswordStore::verify(QStringLiteral("pw"), QString::fromLatin1(out.data())));
+    struct Case {
+        const char* name;
+        int algorithm;
+        unsigned long long passes;
+        size_t memoryBytes;
+    };
+    const Case cases[] = {
+        {"argon2id, least cost", crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_argon2id_OPSLIMIT_MIN,
+         crypto_pwhash_argon2id_MEMLIMIT_MIN},
+        {"argon2id, many passes", crypto_pwhash_ALG_ARGON2ID13, 40, 1024 * 1024},
+        {"argon2i, least cost", crypto_pwhash_ALG_ARGON2I13, crypto_pwhash_argon2i_OPSLIMIT_MIN,
+         crypto_pwhash_argon2i_MEMLIMIT_MIN},
+        {"argon2i, 8 MiB", crypto_pwhash_ALG_ARGON2I13, 4, 8 * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString verifier = argon2Verifier("Été 2026!", c.algorithm, c.passes, c.memoryBytes);
+        ASSERT_FALSE(verifier.isEmpty());
+        EXPECT_EQ(PasswordStore::checkable(verifier), PasswordStore::Checkable::Yes);
+        EXPECT_TRUE(PasswordStore::verify(QStringLiteral("Été 2026!"), verifier));
+        EXPECT_FALSE(PasswordStore::verify(QStringLiteral("été 2026!"), verifier));
+        EXPECT_FALSE(PasswordStore::verify(QString(), verifier));
+    }
+}
+
+// The costs are read from the verifier before anything is hashed: one beyond
+// the bounds, or one that does not decode, is refused unchecked.
+TEST(PasswordStoreVerify, RefusesVerifiersBeyondTheBoundsOrThatDoNotDecode)
+{
+    const QString cheap =
+        argon2Verifier("pw", crypto_pwhash_ALG_ARGON2ID13, 1, crypto_pwhash_argon2id_MEMLIMIT_MIN);
+    ASSERT_TRUE(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$")))
+        << qPrintable(cheap);
+    const QString saltAndHash = cheap.section(QLatin1Char('$'), 4);
+    const auto withCosts = [&](const char* head) {
+        return QString::fromLatin1(head) + QLatin1Char('$') + saltAndHash;
+    };
+    using C = PasswordStore::Checkable;
+    const std::pair<QString, C> cases[] = {
+        // At the bounds: checked.
+        {withCosts("$argon2id$v=19$m=524288,t=1,p=1"), C::Yes},
+        {withCosts("$argon2id$v=19$m=262144,t=3,p=1"), C::Yes},
+        {withCosts("$argon2i$v=19$m=131072,t=6,p=4"), C::Yes},
+        {withCosts("$argon2id$v=19$m=8,t=98304,p=1"), C::Yes},
+        // Beyond them: libsodium's own costliest settings, and one step past each bound.
+        {withCosts("$argon2id$v=19$m=1048576,t=4,p=1"), C::TooCostly},
+        {withCosts("$argon2i$v=19$m=524288,t=8,p=1"), C::TooCostly},
+        {withCosts("$argon2id$v=19$m=524289,t=1,p=1"), C::TooCostly},
+        {withCosts("$argon2id$v=19$m=262144,t=4,p=1"), C::TooCostly},
+        {withCosts("$argon2id$v=19$m=8,t=98305,p=1"), C::TooCostly},
+        {withCosts("$argon2id$v=19$m=4294967295,t=4294967295,p=1"), C::TooCostly},
+        // Not a verifier libsodium decodes.
+        {withCosts("$argon2d$v=19$m=8,t=1,p=1"), C::Unparseable},
+        {withCosts("$argon2id$v=16$m=8,t=1,p=1"), C::Unparseable},
+        {withCosts("$argon2id$m=8,t=1,p=1"), C::Unparseable},
+        {withCosts("$argon2id$v=19$m=8,t=0,p=1"), C::Unparseable},
+        {withCosts("$argon2id$v=19$m=8,t=1,p=0"), C::Unparseable},
+        {withCosts("$argon2id$v=19$m=8,t=1,p=2"), C::Unparseable},
+        {withCosts("$argon2id$v=19$m=99999999999,t=1,p=1"), C::Unparseable},
+        {withCosts("$argon2id$v=19$m=+8,t=1,p=1"), C::Unparseable},
+        {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdA$aGFzaA"), C::Unparseable},
+        {cheap.left(cheap.size() - 5), C::Unparseable},
+        {cheap + QLatin1Char('\xE9'), C::Unparseable},
+        {cheap + QLatin1Char('\n'), C::Unparseable},
+        {QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$") + saltAndHash + QChar(0x20AC),
+         C::Unparseable},
+        {QStringLiteral("hello"), C::Unparseable},
+        {QString(), C::Unparseable},
+    };
+    for (const auto& [verifier, expected] : cases) {
+        SCOPED_TRACE(verifier.toStdString());
+        EXPECT_EQ(PasswordStore::checkable(verifier), expected);
+        if (expected != C::Yes) {
+            EXPECT_FALSE(PasswordStore::verify(QStringLiteral("pw"), verifier));
+        }
+    }
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), cheap));
 }
 
 TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable)

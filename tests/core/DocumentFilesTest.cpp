@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
                       // The stored line end is not checked: any two last bytes go.
                       ShortFileCase{Module1::CryptText(QByteArray("abc")) + "xy", true, "abc"},
                       ShortFileCase{Module1::CryptText(QByteArray("abc")) + "\r", true, "ab"}));
+
+// The last two bytes of any file, at any length around the scrambler's period,
+// come back from an unscrambled read as they are on disk, and the text written
+// with them is the same file again; written without them it ends in CR LF.
+TEST_F(DocumentFilesTest, StoredLineEndIsTheFilesOwnLastTwoBytesAndWritesItBack)
+{
+    const QByteArray ends[] = {"\r\n", "\n\n", QByteArray(2, '\0'), "ab", "\xFF\xA5"};
+    const qsizetype lengths[] = {
+        0, 1, Module1::P - 2, Module1::P - 1, Module1::P, 3 * Module1::P + 7};
+    const QString path = file(QStringLiteral("own.sec"));
+    const QString copy = file(QStringLiteral("copy.sec"));
+    for (const QByteArray& end : ends) {
+        for (const qsizetype length : lengths) {
+            SCOPED_TRACE(end.toHex().toStdString() + " after " + std::to_string(length));
+            const QByteArray onDisk = everyByteRepeated(4).left(length) + end;
+            writeBytes(path, onDisk);
+            ReadResult read = readUnscrambled(path);
+            ASSERT_TRUE(read.ok);
+            const QByteArray lineEnd = storedLineEnd(read.bytes);
+            EXPECT_EQ(lineEnd.toHex(), end.toHex());
+            ASSERT_TRUE(dropStoredLineEnd(read.bytes));
+
+            ASSERT_TRUE(writeSecuredDocument(copy, read.bytes, lineEnd).ok);
+            EXPECT_EQ(readBytes(copy).toHex(), onDisk.toHex());
+            ASSERT_TRUE(writeSecuredDocument(copy, read.bytes).ok);
+            EXPECT_EQ(readBytes(copy).toHex(), (onDisk.left(length) + "\r\n").toHex());
+        }
+    }
+    EXPECT_TRUE(storedLineEnd(QByteArray()).isEmpty());
+    EXPECT_TRUE(storedLineEnd(QByteArray("x")).isEmpty());
+}
 
 TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
 #include "RegularFile.h"
 #include "TempDir.h"
@@ -48,7 +49,8 @@ QString makePipe(const QString& path)
     return ::mkfifo(encoded(path).constData(), 0666) == 0 ? path : QString();
 }
 
-const NodeCase Nodes[] = {
+// Nodes made in the test's own folder: reads and writes are tried on them.
+const NodeCase MadeNodes[] = {
     {"Pipe", FileError::Node::Pipe, makePipe},
     {"LinkToAPipe", FileError::Node::Pipe,
      [](const QString& path) {
@@ -77,6 +79,11 @@ const NodeCase Nodes[] = {
          return ::mknod(encoded(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path
                                                                                        : QString();
      }},
+};
+
+// The system's own endless devices: only read, since a write that went wrong
+// would replace them.
+const NodeCase SystemNodes[] = {
     {"DevZero", FileError::Node::Device,
      [](const QString&) { return QStringLiteral("/dev/zero"); }},
     {"DevUrandom", FileError::Node::Device,
@@ -163,10 +170,10 @@ TEST_P(NotARegularFile, IsNotReadAndReadingDoesNotBlock)
     }
 }
 
-TEST_P(NotARegularFile, IsNotWrittenNorReplaced)
+class NotARegularFileWritten : public NotARegularFile {};
+
+TEST_P(NotARegularFileWritten, IsNotWrittenNorReplaced)
 {
-    if (!m_path.startsWith(m_dir.path()))
-        GTEST_SKIP() << "a system node is never written by a test";
     const NodeIdentity before = identify(m_path, false);
     const NodeIdentity target = identify(m_path, true);
     const QStringList entries = folderEntries();
@@ -183,8 +190,10 @@ TEST_P(NotARegularFile, IsNotWrittenNorReplaced)
     EXPECT_EQ(folderEntries(), entries) << "something was left beside the node";
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, NotARegularFile, ::testing::ValuesIn(Nodes),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto nodeName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Made, NotARegularFile, ::testing::ValuesIn(MadeNodes), nodeName);
+INSTANTIATE_TEST_SUITE_P(System, NotARegularFile, ::testing::ValuesIn(SystemNodes), nodeName);
+INSTANTIATE_TEST_SUITE_P(Made, NotARegularFileWritten, ::testing::ValuesIn(MadeNodes), nodeName);
 
 class FileSize : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
 #include "FileReplace.h"
 #include "Module1.h"

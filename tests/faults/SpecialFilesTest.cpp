@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
@@ -6,21 +7,28 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Charger, Ouvrir and Enregistrer on what is not a document: a named pipe, a
-// device node, a file larger than the editor holds or than memory can give.
-// Each gets a French message naming it; nothing blocks, nothing aborts, and no
-// node is ever replaced by a file.
+// device node, a file larger than the editor holds or than memory can give, and
+// an editor text whose bytes memory cannot give. Each gets a French message
+// naming it; nothing blocks, nothing aborts, and no node is ever replaced by a
+// file.
 namespace {
 
 QByteArray encoded(const QString& path)
@@ -135,37 +143,201 @@ TEST_F(SpecialFiles, AFileTooLargeForTheEditorIsRefusedWithItsSize)
     EXPECT_EQ(window.text, QStringLiteral("texte du document"));
 }
 
-// Less memory than the file needs: the child limits its own address space to
-// a little more than it uses, then opens a file larger than that margin.
-TEST_F(SpecialFiles, AFileLargerThanTheMemoryLeftIsRefusedWithoutAnAbort)
-{
-    if (!ChildTest::inChildTest()) {
-        // Under AddressSanitizer an allocation that fails must fail, not abort.
-        QProcessEnvironment parameters;
-        QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
-        sanitizer += QLatin1String(sanitizer.isEmpty() ? "" : ":") +
-                     QStringLiteral("allocator_may_return_null=1");
-        parameters.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
-        const ChildTest::Run run = ChildTest::rerunCurrentTest({}, parameters);
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
-        return;
-    }
-    loadDocument();
-    const QString big = sparseFile(path(QStringLiteral("gros.txt")), qint64(768) << 20);
+constexpr qint64 MiB = qint64(1) << 20;
 
+// What a child under a memory limit may map beyond what it has: a document of
+// 160 MiB fits in it, but not the editor text made of it, which takes twice as
+// much.
+constexpr rlim_t MemoryMargin = rlim_t(256) << 20;
+constexpr qint64 FitsOnlyAsBytes = 160 * MiB;
+
+// Runs the current test again in a child where a failed allocation fails
+// instead of aborting, under AddressSanitizer too, and returns that run; in
+// the child itself returns nothing, and the caller runs the test body.
+std::optional<ChildTest::Run> rerunWhereMemoryCanRunOut()
+{
+    if (ChildTest::inChildTest())
+        return std::nullopt;
+    QProcessEnvironment parameters;
+    QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    sanitizer += QLatin1String(sanitizer.isEmpty() ? "" : ":") +
+                 QStringLiteral("allocator_may_return_null=1");
+    parameters.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+    return ChildTest::rerunCurrentTest({}, parameters);
+}
+
+// Limits the process's address space to what it maps now plus `margin`.
+void leaveAddressSpace(rlim_t margin)
+{
     QFile status(QStringLiteral("/proc/self/status"));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("VmSize:\\s*(\\d+)"))
                                              .match(QString::fromLatin1(status.readAll()));
     ASSERT_TRUE(size.hasMatch());
-    const rlim_t limit = (size.captured(1).toULongLong() << 10) + (rlim_t(256) << 20);
+    const rlim_t limit = (size.captured(1).toULongLong() << 10) + margin;
     const rlimit addressSpace{limit, limit};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &addressSpace), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &addressSpace), 0) << strerror(errno);
+}
+
+// Less memory than the file needs: the child limits its own address space to
+// a little more than it uses, then opens a file larger than that margin.
+TEST_F(SpecialFiles, AFileLargerThanTheMemoryLeftIsRefusedWithoutAnAbort)
+{
+    if (const std::optional<ChildTest::Run> run = rerunWhereMemoryCanRunOut()) {
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
+        return;
+    }
+    loadDocument();
+    const QString big = sparseFile(path(QStringLiteral("gros.txt")), 768 * MiB);
+    ASSERT_NO_FATAL_FAILURE(leaveAddressSpace(MemoryMargin));
 
     window.comm.choose(big);
     dialogs.message(CommandTexts::OutOfMemory.arg(big, QStringLiteral("768")));
     commands.open();
     EXPECT_EQ(window.text, QStringLiteral("texte du document"));
 }
+
+// A file whose bytes fit in the memory left but whose editor text does not.
+struct NotShownCase {
+    const char* name;
+    bool load; // Charger, or else Ouvrir
+    bool withPassword;
+};
+
+void PrintTo(const NotShownCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NotShownForMemory : public SpecialFiles,
+                          public ::testing::WithParamInterface<NotShownCase> {};
+
+TEST_P(NotShownForMemory, TheWindowAndTheDocumentStateStayAsTheyWere)
+{
+    if (const std::optional<ChildTest::Run> run = rerunWhereMemoryCanRunOut()) {
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
+        return;
+    }
+    const NotShownCase& c = GetParam();
+    const QString doc = loadDocument();
+    const QString big =
+        sparseFile(path(QLatin1String(c.load ? "gros.sec" : "gros.txt")), FitsOnlyAsBytes);
+    const QString password = QStringLiteral("sésame");
+    if (c.withPassword)
+        protect(big, password);
+    ASSERT_NO_FATAL_FAILURE(leaveAddressSpace(MemoryMargin));
+
+    window.comm.choose(big);
+    if (c.withPassword)
+        dialogs.message(CommandTexts::DocumentHasPassword)
+            .type(CommandTexts::AskPassword, password);
+    dialogs.message(CommandTexts::NotShownForMemory.arg(big, QStringLiteral("160")));
+    if (c.load)
+        commands.load();
+    else
+        commands.open();
+
+    EXPECT_EQ(window.text, QStringLiteral("texte du document"));
+    EXPECT_EQ(window.textSets, 1);
+    // As after a read that failed: Charger names no document, Ouvrir keeps the title.
+    EXPECT_EQ(window.title(), c.load ? CommandTexts::ApplicationTitle : doc);
+    EXPECT_EQ(state.DocPath, doc);
+    EXPECT_EQ(state.PassWord, QString());
+    EXPECT_EQ(state.LineEndPath, doc);
+    EXPECT_EQ(state.LineEnd, QByteArray("\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, NotShownForMemory,
+                         ::testing::ValuesIn(std::vector<NotShownCase>{
+                             {"Open", false, false},
+                             {"OpenWithPassword", false, true},
+                             {"Load", true, false},
+                             {"LoadWithPassword", true, true},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An editor text whose document bytes the memory left cannot hold.
+struct NotSavedCase {
+    const char* name;
+    enum class Way { Save, Panel, PanelWithPassword } way;
+    const char* panelName; // the panel's file name; "lettre" is the loaded document
+};
+
+void PrintTo(const NotSavedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NotSavedForMemory : public SpecialFiles,
+                          public ::testing::WithParamInterface<NotSavedCase> {};
+
+TEST_P(NotSavedForMemory, TheFileAndTheEditorTextStayAsTheyWere)
+{
+    if (const std::optional<ChildTest::Run> run = rerunWhereMemoryCanRunOut()) {
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
+        return;
+    }
+    using Way = NotSavedCase::Way;
+    const NotSavedCase& c = GetParam();
+    const QString doc = loadDocument();
+    const QByteArray earlier = readBytes(doc);
+    window.directory = temp.path();
+    window.name = QString::fromLatin1(c.panelName);
+    const QString target = c.way == Way::Save ? doc : path(window.name + QStringLiteral(".sec"));
+    const bool replaces = target == doc;
+
+    // An editor text of 320 Mi characters on pages of zeros: 640 MiB of address
+    // space but no memory, and its bytes would need at least half of that more.
+    const qsizetype characters = qsizetype(320) << 20;
+    const size_t mapped = size_t(characters) * sizeof(QChar);
+    void* zeros =
+        ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED) << strerror(errno);
+    const auto unmap = qScopeGuard([&] {
+        window.text.clear();
+        ::munmap(zeros, mapped);
+    });
+    window.text = QString::fromRawData(static_cast<const QChar*>(zeros), characters);
+    const QString password = QStringLiteral("sésame");
+    ASSERT_NO_FATAL_FAILURE(leaveAddressSpace(MemoryMargin));
+
+    if (c.way == Way::Panel)
+        dialogs.message(CommandTexts::AskPutPassword, UserDialogs::Answer::No);
+    if (c.way == Way::PanelWithPassword)
+        dialogs.message(CommandTexts::AskPutPassword, UserDialogs::Answer::Yes)
+            .type(CommandTexts::AskNewPassword, password)
+            .type(CommandTexts::ConfirmNewPassword, password);
+    dialogs.message(
+        (replaces ? CommandTexts::NotSavedForMemory : CommandTexts::NotSavedNewForMemory)
+            .arg(target));
+    if (c.way == Way::Save)
+        commands.save();
+    else
+        panel.panelSave();
+
+    EXPECT_EQ(readBytes(doc), earlier);
+    EXPECT_EQ(filesIn(temp.path()), QStringList{QStringLiteral("lettre.sec")});
+    EXPECT_EQ(window.text.constData(), static_cast<const QChar*>(zeros));
+    EXPECT_EQ(window.text.size(), characters);
+    EXPECT_EQ(window.textSets, 1);
+    EXPECT_EQ(window.title(), doc);
+    EXPECT_EQ(state.DocPath, doc);
+    EXPECT_EQ(state.LineEnd, QByteArray("\r\n"));
+    // A save that did not happen records no password.
+    const PasswordStore::Value entry = store.read(target);
+    EXPECT_TRUE(entry.ok);
+    EXPECT_EQ(entry.verifier, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Savers, NotSavedForMemory,
+    ::testing::ValuesIn(std::vector<NotSavedCase>{
+        {"Save", NotSavedCase::Way::Save, ""},
+        {"PanelOverTheFile", NotSavedCase::Way::Panel, "lettre"},
+        {"PanelWithPasswordOverTheFile", NotSavedCase::Way::PanelWithPassword, "lettre"},
+        {"PanelToANewFile", NotSavedCase::Way::Panel, "autre"},
+        {"PanelWithPasswordToANewFile", NotSavedCase::Way::PanelWithPassword, "autre"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

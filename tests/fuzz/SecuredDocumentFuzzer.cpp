@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DocumentCodePage.h"
 #include "DocumentFiles.h"
 #include "FuzzSupport.h"
 
 // Any file read as a secured document: fewer than 2 bytes fail, anything else
-// gives its first n - 2 bytes unscrambled by the position rule, and writing the
-// result again gives the same file with its stored line end made plain.
+// gives its first n - 2 bytes unscrambled by the position rule and its last two
+// as they are on disk; the text taken through the editor's form and written
+// with them gives the whole file back, and written without them the same file
+// with its stored line end made plain.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray input = bytesOf(data, size);
@@ -26,9 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(read.bytes[j] == expected, "each byte is unscrambled by its position");
     }
 
+    const ReadResult whole = DocumentFiles::readUnscrambled(source);
+    require(whole.ok, "the same file reads unscrambled");
+    const QByteArray lineEnd = DocumentFiles::storedLineEnd(whole.bytes);
+    require(lineEnd == input.right(2), "the stored line end is the last two bytes on disk");
+
     const QString copy = workFile(QStringLiteral("copy.sec"));
-    const WriteResult written = DocumentFiles::writeSecuredDocument(copy, read.bytes);
-    require(written.ok, "the text read can be written again");
+    // Load then Save: through the editor's text, and back with the file's own line end.
+    const QByteArray saved =
+        DocumentCodePage::fromEditorText(DocumentCodePage::toEditorText(read.bytes));
+    require(DocumentFiles::writeSecuredDocument(copy, saved, lineEnd).ok,
+            "the text read can be written again with its own line end");
+    require(readRaw(copy) == input, "Load then Save gives the whole file back");
+    require(DocumentFiles::writeSecuredDocument(copy, read.bytes).ok,
+            "the text read can be written again");
     require(readRaw(copy) == input.left(input.size() - 2) + "\r\n",
             "writing it again gives the same scrambled bytes and a plain CR LF");
     return 0;

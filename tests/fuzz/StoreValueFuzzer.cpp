@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FuzzSupport.h"
 #include "PasswordStore.h"
 
+#include <cstdio>
 #include <QFile>
 #include <QSettings>
 #include <QVariant>
@@ -11,6 +13,26 @@ namespace {
 // so nothing read from garbage may accept them.
 const QString PasswordsNeverStored[] = {QString(), QStringLiteral("pas-le-bon"),
                                         QStringLiteral("secret ")};
+
+// A verifier that is checked names costs within the bound, as libsodium reads
+// them: a check stays short and small whatever the store holds.
+void requireWithinBound(const QString& verifier)
+{
+    if (PasswordStore::checkable(verifier) != PasswordStore::Checkable::Yes)
+        return;
+    const QByteArray text = verifier.toLatin1();
+    const QList<QByteArray> fields = text.split('$');
+    require(fields.size() == 6, "a checked verifier has six fields");
+    unsigned long long memoryKiB = 0;
+    unsigned long long passes = 0;
+    unsigned lanes = 0;
+    require(std::sscanf(fields[3].constData(), "m=%llu,t=%llu,p=%u", &memoryKiB, &passes, &lanes) ==
+                3,
+            "a checked verifier names its costs");
+    require(memoryKiB <= PasswordStore::MaxCheckMemoryKiB &&
+                memoryKiB * passes <= PasswordStore::MaxCheckWorkKiB,
+            "a checked verifier is within the bound");
+}
 
 void checkEntry(const PasswordStore& store, const QString& documentPath, const QVariant& raw)
 {
@@ -24,6 +46,7 @@ void checkEntry(const PasswordStore& store, const QString& documentPath, const Q
         return;
     for (const QString& typed : PasswordsNeverStored)
         require(!PasswordStore::verify(typed, value.verifier), "garbage never verifies");
+    requireWithinBound(value.verifier);
 }
 
 } // namespace
@@ -69,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& typed : PasswordsNeverStored)
         require(!PasswordStore::verify(typed, QString::fromLatin1(input)),
                 "the raw input never verifies");
+    requireWithinBound(QString::fromLatin1(input));
     QFile::remove(storePath);
     QFile::remove(probePath);
     return 0;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR under /usr and checks that every
 # desktop file lands where the desktop looks for it and passes its validator.
 # Usage: check_install_tree.sh <build dir> <application id>

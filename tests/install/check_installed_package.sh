@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the package left by check_package.sh on this machine as a user would,
 # starts the installed program and checks that it stays up with its window
 # shown, then takes the package off again unless it was there before.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build dir and checks its control data,
 # its contents and lintian's verdict. The package is left in <output dir> for
 # the test that installs it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtUserDialogs.h"
 #include "FontSubstitutions.h"
 #include "FrenchTranslation.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program as a client of a real Wayland compositor: weston with its
 # X11 back end inside a private Xvfb (its headless back end gives clients no
 # seat, so no keyboard focus and no activation). The X display stays reachable

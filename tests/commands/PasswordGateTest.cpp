@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Argon2Verifier.h"
+#include "CommandsFixture.h"
+#include "CommandTexts.h"
+#include "DocumentCodePage.h"
+
+#include <sodium.h>
+
+// The password gate that Load and Open share: a document with a store entry is
+// shown only once its password verifies, and an entry that no answer could
+// ever verify ends the command at once instead of asking for ever.
+namespace {
+
+using Answer = UserDialogs::Answer;
+namespace Texts = CommandTexts;
+
+const QString Default = QStringLiteral("Clorvane");
+
+class PasswordGateTest : public CommandsFixture {
+protected:
+    // Puts `verifier` in the store as the entry of `document`, as another build
+    // or a hand edit could have left it.
+    void recordRaw(const QString& document, const QString& verifier)
+    {
+        QByteArray ini("[Clorvane]\n");
+        ini += PasswordStore::encodeKey(document).toLatin1().replace("%", "%25") + "=\"" +
+               verifier.toLatin1() + "\"\n";
+        writeBytes(temp.storePath(), ini);
+    }
+};
+
+// Written by another build with other costs: asked for and opened as usual.
+TEST_F(PasswordGateTest, LoadOpensAVerifierOfOtherCostsWithItsPassword)
+{
+    const QString doc = path(QStringLiteral("ailleurs.sec"));
+    writeSecured(doc, QByteArray("texte"));
+    for (const int algorithm : {crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_ALG_ARGON2I13}) {
+        SCOPED_TRACE(algorithm);
+        const QString verifier = argon2Verifier("pw", algorithm, 3, 1024 * 1024);
+        ASSERT_FALSE(verifier.isEmpty());
+        recordRaw(doc, verifier);
+        window.text.clear();
+        window.comm.choose(doc);
+        dialogs.message(Texts::DocumentHasPassword)
+            .type(Texts::AskPassword, QStringLiteral("faux"))
+            .type(Texts::AskPassword, QStringLiteral("pw"));
+
+        commands.load();
+
+        EXPECT_EQ(window.title(), doc);
+        EXPECT_EQ(window.text, QStringLiteral("texte"));
+        EXPECT_TRUE(dialogs.finished());
+    }
+}
+
+struct Uncheckable {
+    const char* name;
+    QString entry;
+    QString reason;
+};
+
+void PrintTo(const Uncheckable& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString SaltAndHash =
+    QStringLiteral("c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA");
+
+class UncheckableEntry : public PasswordGateTest,
+                         public ::testing::WithParamInterface<Uncheckable> {};
+
+// Load and Open alike: the user is told, nothing is asked, and the window shows
+// nothing of the document.
+TEST_P(UncheckableEntry, EndsLoadAndOpenWithoutAsking)
+{
+    const QString doc = path(QStringLiteral("verrou.sec"));
+    writeSecured(doc, QByteArray("cach\xE9"));
+    recordRaw(doc, GetParam().entry);
+    window.text = QStringLiteral("avant");
+    const QString expected = Texts::PasswordCannotBeChecked.arg(doc, GetParam().reason);
+
+    window.comm.choose(doc);
+    dialogs.message(expected);
+    commands.load();
+
+    EXPECT_EQ(window.title(), Default);
+    EXPECT_EQ(window.textSets, 0);
+    EXPECT_FALSE(window.saveEnabled);
+
+    window.setTitle(QStringLiteral("/before.txt"));
+    window.comm.choose(doc);
+    dialogs.message(expected);
+    commands.open();
+
+    EXPECT_EQ(window.title(), QStringLiteral("/before.txt"));
+    EXPECT_EQ(window.textSets, 0);
+    EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, UncheckableEntry,
+    ::testing::Values(Uncheckable{"MostCostlyArgon2id",
+                                  QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + SaltAndHash,
+                                  Texts::VerifierTooCostly},
+                      Uncheckable{"MemoryBeyondTheBound",
+                                  QStringLiteral("$argon2i$v=19$m=4194304,t=3,p=1$") + SaltAndHash,
+                                  Texts::VerifierTooCostly},
+                      Uncheckable{"OtherAlgorithm",
+                                  QStringLiteral("$argon2d$v=19$m=8,t=1,p=1$") + SaltAndHash,
+                                  Texts::VerifierUnreadable},
+                      Uncheckable{"NotAVerifier", QStringLiteral("mot de passe en clair"),
+                                  Texts::VerifierUnreadable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The entry is read again while the information message is up: the prompt
+// checks the entry as it stands then, for Load and Open alike.
+TEST_F(PasswordGateTest, EntryChangedBeforeThePromptIsTheOneChecked)
+{
+    const QString doc = path(QStringLiteral("secret.sec"));
+    writeSecured(doc, QByteArray("texte"));
+    const QString tooCostly =
+        QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + QString(SaltAndHash);
+    for (const bool throughOpen : {false, true}) {
+        SCOPED_TRACE(throughOpen ? "Open" : "Load");
+        const auto run = [&] {
+            window.comm.choose(doc);
+            if (throughOpen)
+                commands.open();
+            else
+                commands.load();
+        };
+
+        // Another password set meanwhile is the one asked for.
+        protect(doc, QStringLiteral("ancien"));
+        dialogs
+            .message(Texts::DocumentHasPassword, Answer::Ok,
+                     [&] { protect(doc, QStringLiteral("nouveau")); })
+            .type(Texts::AskPassword, QStringLiteral("ancien"))
+            .type(Texts::AskPassword, QStringLiteral("nouveau"));
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), doc);
+        EXPECT_EQ(window.textSets, 1);
+
+        // Taken off meanwhile: nothing is left to ask.
+        protect(doc, QStringLiteral("ancien"));
+        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { protect(doc, QString()); });
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), doc);
+        EXPECT_EQ(window.textSets, 1);
+
+        // Replaced by one that cannot be checked: refused without asking.
+        protect(doc, QStringLiteral("ancien"));
+        window.setTitle(QStringLiteral("/before.txt"));
+        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { recordRaw(doc, tooCostly); })
+            .message(Texts::PasswordCannotBeChecked.arg(doc, Texts::VerifierTooCostly));
+        window.textSets = 0;
+        run();
+        EXPECT_EQ(window.title(), throughOpen ? QStringLiteral("/before.txt") : Default);
+        EXPECT_EQ(window.textSets, 0);
+    }
+}
+
+// The gate through Open: the same questions as Load, then the file's bytes as
+// they are; the secured document's state stays that of the last Load.
+TEST_F(PasswordGateTest, OpenAsksForThePasswordOfAProtectedFileFirst)
+{
+    const QString doc = path(QStringLiteral("secret.sec"));
+    const QByteArray onDisk = securedBytes("cach\xE9");
+    writeBytes(doc, onDisk);
+    protect(doc, QStringLiteral("Sésame"));
+    state.DocPath = QStringLiteral("/earlier.sec");
+    state.PassWord = QStringLiteral("verifier");
+    window.setTitle(QStringLiteral("/earlier.sec"));
+    window.text = QStringLiteral("before");
+    const auto textStillHidden = [&] {
+        EXPECT_EQ(window.title(), doc) << "the title names the file while it asks";
+        EXPECT_EQ(window.text, QStringLiteral("before"));
+    };
+    window.comm.choose(doc);
+    dialogs.message(Texts::DocumentHasPassword, Answer::Ok, textStillHidden)
+        .type(Texts::AskPassword, QStringLiteral("sésame"), textStillHidden)
+        .type(Texts::AskPassword, QString(), textStillHidden)
+        .type(Texts::AskPassword, QStringLiteral("Sésame"));
+
+    commands.open();
+
+    EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Information);
+    EXPECT_EQ(window.title(), doc);
+    EXPECT_EQ(window.text, DocumentCodePage::toEditorText(onDisk));
+    EXPECT_EQ(state.DocPath, QStringLiteral("/earlier.sec"));
+    EXPECT_EQ(state.PassWord, QStringLiteral("verifier"));
+    EXPECT_FALSE(window.saveEnabled);
+}
+
+// A cancelled prompt, or a store that cannot be read (so that nobody can tell
+// whether the file has a password), leaves the window as it was.
+TEST_F(PasswordGateTest, OpenOfAProtectedFileThatIsNotUnlockedChangesNothing)
+{
+    const QString doc = path(QStringLiteral("secret.sec"));
+    writeSecured(doc, QByteArray("cach\xE9"));
+    protect(doc, QStringLiteral("pw"));
+    window.setTitle(QStringLiteral("/current.txt"));
+    window.text = QStringLiteral("work");
+
+    window.comm.choose(doc);
+    dialogs.message(Texts::DocumentHasPassword)
+        .type(Texts::AskPassword, QStringLiteral("wrong"))
+        .cancelPrompt(Texts::AskPassword);
+    commands.open();
+    EXPECT_EQ(window.title(), QStringLiteral("/current.txt"));
+    EXPECT_EQ(window.textSets, 0);
+
+    writeBytes(temp.storePath(), QByteArray("[Clorvane\ngarbage"));
+    window.comm.choose(doc);
+    dialogs.message(Texts::StoreUnparseable.arg(temp.storePath()));
+    commands.open();
+    EXPECT_EQ(window.title(), QStringLiteral("/current.txt"));
+    EXPECT_EQ(window.textSets, 0);
+}
+
+} // namespace
