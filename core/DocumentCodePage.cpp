@@ -498,9 +498,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i quarters(const cha
 // slots, and every other character beyond Latin-1 gives "?". A line break that
 // takes two bytes moves the rest of its block one byte on; most blocks hold
 // one at most, and that one is treated whether it is there or not (lane 32
-// when not). A block with a second one ends at it, and a block with a
-// surrogate ends there, since a pair gives one byte for two characters; the
-// next block starts at it. A block writes a byte past its output, which the
+// when not); a block with more goes through a loop. A block with a surrogate
+// ends there, since a pair gives one byte for two characters, and the next
+// block starts after it. A block writes a byte past its output, which the
 // next one overwrites.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
@@ -547,6 +547,9 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
                 _mm256_and_si256(latin1, _mm256_cmpeq_epi8(low, row(c->lf))));
             bytes = _mm256_blendv_epi8(bytes, row(c->lf), separator);
             grows = static_cast<std::uint32_t>(_mm256_movemask_epi8(twoBytes));
+        }
+        const __m256i mapped = bytes;
+        if constexpr (Lines) {
             // The bytes one further on first, for the one the line break moves
             // out of the block.
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1), bytes);
@@ -555,16 +558,37 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
         const auto surrogates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_and_si256(high, row(c->f8)), row(c->d8))));
-        const std::uint32_t ends = surrogates | (grows & (grows - 1));
-        if (__builtin_expect(ends == 0, true)) {
+        if (__builtin_expect((surrogates | (grows & (grows - 1))) == 0, true)) {
             out += Lanes + std::popcount(grows);
             i += Lanes;
             continue;
         }
-        const int end = std::countr_zero(ends);
-        out += end + std::popcount(grows & ((std::uint32_t{1} << end) - 1));
+        // The block again, up to its first surrogate, with every line break
+        // whose CR falls within its first 32 bytes; it ends at the first whose
+        // CR does not. Every byte after the first 32 then follows all of the
+        // CRs, so it is the byte of its character moved on by their number.
+        const int surrogate = firstLane(surrogates);
+        const std::uint32_t breaks =
+            grows & static_cast<std::uint32_t>((std::uint64_t{1} << surrogate) - 1);
+        int end = surrogate;
+        int taken = 0;
+        for (std::uint32_t more = breaks; more != 0; more &= more - 1) {
+            const int j = std::countr_zero(more);
+            if (j + taken >= Lanes) {
+                end = j;
+                break;
+            }
+            ++taken;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + taken), mapped);
+        bytes = mapped;
+        std::uint32_t more = breaks;
+        for (int m = 0; m < taken; ++m, more &= more - 1)
+            bytes = withCrLfAt(c, bytes, std::countr_zero(more) + m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+        out += end + taken;
         i += end;
-        if ((surrogates >> end) & 1) {
+        if (end == surrogate && surrogate < Lanes) {
             const Cursor next = encodeOne<Lines>(t, src, n, dst, {i, out - dst});
             i = next.i;
             out = dst + next.out;
