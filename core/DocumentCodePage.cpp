@@ -556,13 +556,18 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
             bytes = withCrLfAt(c, bytes, firstLane(grows));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-        const auto surrogates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(_mm256_and_si256(high, row(c->f8)), row(c->d8))));
-        if (__builtin_expect((surrogates | (grows & (grows - 1))) == 0, true)) {
+        // Surrogates are among the characters from U+8000 on, which are rare
+        // enough to be looked at closer only when the block holds one.
+        const auto fromU8000 = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+        if (__builtin_expect((fromU8000 | (grows & (grows - 1))) == 0, true)) {
             out += Lanes + std::popcount(grows);
             i += Lanes;
             continue;
         }
+        const std::uint32_t surrogates =
+            fromU8000 == 0 ? 0
+                           : static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                                 _mm256_and_si256(high, row(c->f8)), row(c->d8))));
         // The block again, up to its first surrogate, with every line break
         // whose CR falls within its first 32 bytes; it ends at the first whose
         // CR does not. Every byte after the first 32 then follows all of the
