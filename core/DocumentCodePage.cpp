@@ -177,6 +177,7 @@ __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std
     qsizetype i = at.i;
     char16_t* out = dst + at.out;
     while (n - i > (Lines ? Lanes : Lanes - 1)) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + i + 2048), _MM_HINT_T0);
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         // 0x80..0x9F are the bytes below 0xA0 taken as signed. The shuffles
         // take the low four bits of the index; bit 4, moved up to bit 7 of its
