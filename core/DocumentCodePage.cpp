@@ -52,8 +52,8 @@ CodeTables buildTables()
     CodeTables tables;
     tables.fromUnicode.fill(Unmappable);
     for (int b = 0; b < 256; ++b) {
-        const char16_t unicode = b >= 0x80 && b < 0xA0 ? C1Characters[std::size_t(b - 0x80)]
-                                                       : static_cast<char16_t>(b);
+        const char16_t unicode =
+            b >= 0x80 && b < 0xA0 ? C1Characters[std::size_t(b - 0x80)] : static_cast<char16_t>(b);
         tables.toUnicode[static_cast<std::size_t>(b)] = unicode;
         tables.fromUnicode[unicode] = static_cast<char>(b);
         if (b >= 0x80 && b < 0xA0) {
@@ -206,8 +206,7 @@ __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std
             pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(
                 _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
                                  _mm256_cmpeq_epi8(after, _mm256_set1_epi8('\n')))));
-            __m256i from =
-                lanesFrom(firstLane(pairs));
+            __m256i from = lanesFrom(firstLane(pairs));
             low = closeUp(low, from);
             high = closeUp(high, from);
             // Each CR taken out moves the later ones down by one.
@@ -358,8 +357,8 @@ int lookUpMarked(const CodeTables& t, const char16_t* src, char* out, std::uint3
 // of sixteen slots, and a character's slot in its row comes from its low byte:
 // SlotMix[low & 15] ^ (low >> 4). SlotMix was found by a search such that no
 // two characters of a row share a slot.
-constexpr std::array<std::uint8_t, 16> SlotMix = {2, 9, 15, 2, 13, 3, 12, 12,
-                                                  9, 6, 5,  0, 8, 11, 14, 0};
+constexpr std::array<std::uint8_t, 16> SlotMix = {2, 9, 15, 2, 13, 3,  12, 12,
+                                                  9, 6, 5,  0, 8,  11, 14, 0};
 constexpr std::uint8_t GeneralPunctuation = 0x20;
 
 constexpr int slotOf(char16_t c)
@@ -472,8 +471,8 @@ inSlots(const std::uint8_t (&table)[2][32], __m256i slot, __m256i second)
 // characters with an LF at lane j: the lanes after j move up by one, lane j + 1
 // taking the LF, and lane j becomes the CR; lane 32 leaves the bytes as they
 // are. The byte moved out of lane 31 is the caller's business.
-__attribute__((target("avx2"), always_inline)) inline __m256i
-withCrLfAt(const EncoderRows* rows, __m256i bytes, int j)
+__attribute__((target("avx2"), always_inline)) inline __m256i withCrLfAt(const EncoderRows* rows,
+                                                                         __m256i bytes, int j)
 {
     const __m256i movedUp =
         _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
@@ -540,9 +539,9 @@ __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const cha
         std::uint32_t grows = 0;
         if constexpr (Lines) {
             // U+2028 and U+2029 give an LF, U+2029 and "\n" a CR before it.
-            const __m256i separator = _mm256_and_si256(
-                punctuation,
-                _mm256_cmpeq_epi8(_mm256_or_si256(low, row(c->one)), row(c->paragraphLow)));
+            const __m256i separator =
+                _mm256_and_si256(punctuation, _mm256_cmpeq_epi8(_mm256_or_si256(low, row(c->one)),
+                                                                row(c->paragraphLow)));
             const __m256i twoBytes = _mm256_or_si256(
                 _mm256_and_si256(separator, _mm256_cmpeq_epi8(low, row(c->paragraphLow))),
                 _mm256_and_si256(latin1, _mm256_cmpeq_epi8(low, row(c->lf))));
