@@ -122,11 +122,12 @@ QByteArray freshCopy(benchmark::State& state, const QByteArray& bytes)
 void WriteSecured(benchmark::State& state)
 {
     const QString path = workPath("written.sec");
+    const QByteArray& text = largeText();
     for (auto _ : state) {
-        if (!DocumentFiles::writeSecuredDocument(path, freshCopy(state, largeText())).ok)
+        if (!DocumentFiles::writeSecuredDocument(path, freshCopy(state, text)).ok)
             state.SkipWithError("write failed");
     }
-    setBytes(state, largeText().size());
+    setBytes(state, text.size());
 }
 
 void QSaveFileWrite(benchmark::State& state)
@@ -142,40 +143,46 @@ void QSaveFileWrite(benchmark::State& state)
     setBytes(state, plain.size());
 }
 
+// The inputs are made before the timing starts: whichever of a pair runs first
+// would otherwise pay for generating them in its first run.
 void ToEditorText(benchmark::State& state)
 {
+    const QByteArray& bytes = editorBytes();
     for (auto _ : state) {
-        QString text = DocumentCodePage::toEditorText(editorBytes());
+        QString text = DocumentCodePage::toEditorText(bytes);
         benchmark::DoNotOptimize(text.data());
     }
-    setBytes(state, editorBytes().size());
+    setBytes(state, bytes.size());
 }
 
 void FromLatin1(benchmark::State& state)
 {
+    const QByteArray& bytes = editorBytes();
     for (auto _ : state) {
-        QString text = QString::fromLatin1(editorBytes());
+        QString text = QString::fromLatin1(bytes);
         benchmark::DoNotOptimize(text.data());
     }
-    setBytes(state, editorBytes().size());
+    setBytes(state, bytes.size());
 }
 
 void FromEditorText(benchmark::State& state)
 {
+    const QString& editor = editorText();
     for (auto _ : state) {
-        QByteArray bytes = DocumentCodePage::fromEditorText(editorText());
+        QByteArray bytes = DocumentCodePage::fromEditorText(editor);
         benchmark::DoNotOptimize(bytes.data());
     }
-    setBytes(state, editorText().size());
+    setBytes(state, editor.size());
 }
 
 void ToLatin1(benchmark::State& state)
 {
+    const QString& editor = editorText();
     for (auto _ : state) {
-        QByteArray bytes = editorText().toLatin1();
+        QByteArray bytes = editor.toLatin1();
         benchmark::DoNotOptimize(bytes.data());
     }
-    setBytes(state, editorText().size());
+    setBytes(state, editor.size());
 }
 
 } // namespace

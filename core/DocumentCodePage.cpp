@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <QStringDecoder>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -21,6 +20,15 @@ constexpr char Unmappable = '?';
 // those loops look up has the byte 0 (U+0000 narrows as it is).
 constexpr char SurrogateInTable = '\0';
 constexpr char16_t LoneLf = QChar::LineSeparator;
+
+// The characters of bytes 0x80 to 0x9F; every other byte is the Latin-1
+// character of the same number. The five bytes the page leaves unassigned
+// keep their number, so that every byte has a character.
+constexpr std::array<char16_t, 32> C1Characters = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
 
 struct CodeTables {
     std::array<char16_t, 256> toUnicode{};
@@ -42,16 +50,10 @@ struct CodeTables {
 CodeTables buildTables()
 {
     CodeTables tables;
-    QByteArray all(256, Qt::Uninitialized);
-    for (int b = 0; b < 256; ++b)
-        all[b] = static_cast<char>(b);
-    QStringDecoder decoder("windows-1252");
-    const QString decoded = decoder.isValid() ? decoder.decode(all) : QString();
     tables.fromUnicode.fill(Unmappable);
     for (int b = 0; b < 256; ++b) {
-        char16_t unicode = static_cast<char16_t>(b);
-        if (decoded.size() == 256 && decoded.at(b) != QChar::ReplacementCharacter)
-            unicode = decoded.at(b).unicode();
+        const char16_t unicode =
+            b >= 0x80 && b < 0xA0 ? C1Characters[std::size_t(b - 0x80)] : static_cast<char16_t>(b);
         tables.toUnicode[static_cast<std::size_t>(b)] = unicode;
         tables.fromUnicode[unicode] = static_cast<char>(b);
         if (b >= 0x80 && b < 0xA0) {
@@ -92,8 +94,8 @@ std::atomic<Kernel>& chosenKernel()
 }
 
 struct Cursor {
-    qsizetype i;     // next unit of the source
-    qsizetype out;   // next unit of the result
+    qsizetype i;   // next unit of the source
+    qsizetype out; // next unit of the result
 };
 
 // Decoding. Outside 0x80..0x9F the page agrees with Latin-1, so nearly every
@@ -118,98 +120,118 @@ Cursor decodeOne(const CodeTables& t, const std::uint8_t* src, qsizetype n, char
 
 #if defined(CLORVANE_X86_64)
 
-struct Avx2DecodeTables {
-    __m256i low0, low1, high0, high1;
-};
-
 __attribute__((target("avx2"))) inline __m256i bothHalves(const std::uint8_t* row)
 {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
-__attribute__((target("avx2"))) inline Avx2DecodeTables avx2DecodeTables(const CodeTables& t)
+// 33 zero bytes, then 32 of 0xFF: the 32 bytes from 33 - k on mark the lanes
+// from k on.
+constexpr std::array<std::uint8_t, 65> fromLaneTable = [] {
+    std::array<std::uint8_t, 65> table{};
+    for (std::size_t k = 33; k < 65; ++k)
+        table[k] = 0xFF;
+    return table;
+}();
+
+// The lanes from lane k on of a block, as a byte mask; none for k = 32 or 33.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanesFrom(int k)
 {
-    return {bothHalves(t.c1Low[0]), bothHalves(t.c1Low[1]), bothHalves(t.c1High[0]),
-            bothHalves(t.c1High[1])};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fromLaneTable.data() + 33 - k));
 }
 
-// Widens the 32 bytes at src into 32 characters at dst, each byte as the page
-// has it and, with Lines, a lone LF as U+2028; the byte before src tells
-// whether an LF at src[0] is lone. Returns a bit for each LF that ends a CR LF.
-template <bool Lines>
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t widen32(const Avx2DecodeTables& tables,
-                                                     const std::uint8_t* src, char16_t* dst)
+__attribute__((always_inline)) inline int firstLane(std::uint32_t lanes)
 {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    // The page's characters for 0x80..0x9F, looked up by the low five bits:
-    // the shuffles take the low four, bit 4 (moved up to bit 7 of its byte)
-    // picks the row.
-    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-    const __m256i row = _mm256_slli_epi16(bytes, 3);
-    const __m256i c1 = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(char(0xE0))),
-                                         _mm256_set1_epi8(char(0x80)));
-    __m256i low = _mm256_blendv_epi8(bytes,
-                                     _mm256_blendv_epi8(_mm256_shuffle_epi8(tables.low0, index),
-                                                        _mm256_shuffle_epi8(tables.low1, index),
-                                                        row),
-                                     c1);
-    __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(tables.high0, index),
-                                                       _mm256_shuffle_epi8(tables.high1, index),
-                                                       row),
-                                    c1);
-    std::uint32_t pairs = 0;
-    if constexpr (Lines) {
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 1));
-        const __m256i lf = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-        const __m256i pair =
-            _mm256_and_si256(lf, _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')));
-        const __m256i lone = _mm256_andnot_si256(pair, lf);
-        low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
-        high = _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
-        pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(pair));
-    }
-    // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15 and
-    // 24-31.
-    const __m256i first = _mm256_unpacklo_epi8(low, high);
-    const __m256i second = _mm256_unpackhi_epi8(low, high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                        _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16),
-                        _mm256_permute2x128_si256(first, second, 0x31));
-    return pairs;
+    return std::countr_zero(std::uint64_t{lanes} | (std::uint64_t{1} << 32));
+}
+
+// The 32 bytes of v without those of the lanes marked in `from`, each marked
+// lane taking the byte of the lane after it; lane 31 then holds nothing.
+__attribute__((target("avx2"), always_inline)) inline __m256i closeUp(__m256i v, __m256i from)
+{
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    return _mm256_blendv_epi8(v, next, from);
 }
 
 // Blocks start 32 bytes apart whatever they hold, so the loads of one block do
-// not wait for the block before it. A CR LF shortens the rest of its block by
-// one: its CR becomes "\n", and the bytes after the LF are widened again from
-// the source one place further back. That reads up to a block past the block,
-// hence the margin of a whole block before the tail.
+// not wait for the block before it. Each block is worked out in two vectors,
+// the low and the high bytes of its characters, and stored in one go: the
+// page's characters for 0x80..0x9F are looked up sixteen at a time, a lone LF
+// becomes U+2028 (the byte before the block tells whether an LF at its start
+// is lone), and the LF of a CR LF stays, as the "\n" of the pair, while the
+// CR is taken out of the vectors by moving the lanes after it down by one.
+// Most blocks hold one CR LF at most, and that one is taken out whether it is
+// there or not (lane 32 when not), which spares the mispredicted branch at the
+// end of a loop over a varying number. A block reads the byte after it.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
-                                                   qsizetype n, char16_t* dst, Cursor at)
+                                                  qsizetype n, char16_t* dst, Cursor at)
 {
     constexpr int Lanes = 32;
-    const Avx2DecodeTables tables = avx2DecodeTables(t);
-    // Each block looks at the byte before it.
+    const __m256i low0 = bothHalves(t.c1Low[0]);
+    const __m256i low1 = bothHalves(t.c1Low[1]);
+    const __m256i high0 = bothHalves(t.c1High[0]);
+    const __m256i high1 = bothHalves(t.c1High[1]);
     if (Lines && at.i == 0 && n > 0)
         at = decodeOne<Lines>(t, src, n, dst, at);
     qsizetype i = at.i;
     char16_t* out = dst + at.out;
-    while (n - i >= 2 * Lanes) {
-        std::uint32_t pairs = widen32<Lines>(tables, src + i, out);
-        int shift = 0;
-        for (; pairs != 0; pairs &= pairs - 1) {
-            const int k = std::countr_zero(pairs);
-            out[k - 1 - shift] = u'\n';
-            ++shift;
-            widen32<Lines>(tables, src + i + k + 1, out + k + 1 - shift);
+    while (n - i > (Lines ? Lanes : Lanes - 1)) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + i + 2048), _MM_HINT_T0);
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // 0x80..0x9F are the bytes below 0xA0 taken as signed. The shuffles
+        // take the low four bits of the index; bit 4, moved up to bit 7 of its
+        // byte, picks the row.
+        const __m256i c1 = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xA0)), bytes);
+        const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+        const __m256i row = _mm256_slli_epi16(bytes, 3);
+        __m256i low = _mm256_blendv_epi8(bytes,
+                                         _mm256_blendv_epi8(_mm256_shuffle_epi8(low0, index),
+                                                            _mm256_shuffle_epi8(low1, index), row),
+                                         c1);
+        __m256i high = _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(high0, index),
+                                                           _mm256_shuffle_epi8(high1, index), row),
+                                        c1);
+        std::uint32_t pairs = 0;
+        if constexpr (Lines) {
+            const __m256i before =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 1));
+            const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 1));
+            const __m256i lone =
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')),
+                                    _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+            low = _mm256_blendv_epi8(low, _mm256_set1_epi8(char(LoneLf & 0xFF)), lone);
+            high =
+                _mm256_or_si256(high, _mm256_and_si256(lone, _mm256_set1_epi8(char(LoneLf >> 8))));
+            pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                 _mm256_cmpeq_epi8(after, _mm256_set1_epi8('\n')))));
+            __m256i from = lanesFrom(firstLane(pairs));
+            low = closeUp(low, from);
+            high = closeUp(high, from);
+            // Each CR taken out moves the later ones down by one.
+            int gone = 1;
+            for (std::uint32_t more = pairs & (pairs - 1); more != 0; more &= more - 1) {
+                from = lanesFrom(std::countr_zero(more) - gone++);
+                low = closeUp(low, from);
+                high = closeUp(high, from);
+            }
         }
-        out += Lanes - shift;
+        // The unpacks work within each half: bytes 0-7 and 16-23, then 8-15
+        // and 24-31.
+        const __m256i first = _mm256_unpacklo_epi8(low, high);
+        const __m256i second = _mm256_unpackhi_epi8(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+        out += Lanes - std::popcount(pairs);
         i += Lanes;
     }
-    // A CR LF across the end of the last block: its CR went out as a lone one.
+    // A CR LF across the end of the last block: its CR is out, its LF is
+    // still to come as the pair's "\n".
     if (Lines && i > 0 && i < n && src[i] == '\n' && src[i - 1] == '\r') {
-        out[-1] = u'\n';
+        *out++ = u'\n';
         ++i;
     }
     return {i, out - dst};
@@ -234,8 +256,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         const __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        __m128i marked =
-            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        __m128i marked = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xE0))),
+                                        _mm_set1_epi8(char(0x80)));
         std::uint64_t pairs = 0;
         if constexpr (Lines) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 1));
@@ -246,8 +268,8 @@ Cursor decodeSse2(const CodeTables& t, const std::uint8_t* src, qsizetype n, cha
         }
         const int k = std::countr_zero(pairs | (std::uint64_t{1} << Lanes));
         // Only the lanes before the first pair are kept.
-        auto marks = static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) &
-                     ((std::uint32_t{1} << k) - 1);
+        auto marks =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(marked)) & ((std::uint32_t{1} << k) - 1);
         for (; marks != 0; marks &= marks - 1) {
             const int j = std::countr_zero(marks);
             out[j] = table[src[i + j]];
@@ -329,121 +351,253 @@ int lookUpMarked(const CodeTables& t, const char16_t* src, char* out, std::uint3
 
 #if defined(CLORVANE_X86_64)
 
-// Narrows the 32 characters at src to bytes at dst; characters beyond 0xFF
-// give 0x00 or 0xFF there.
-__attribute__((target("avx2"), always_inline)) inline void narrow32(const char16_t* src, char* dst)
+// The AVX2 encoder finds the byte of each character of 0x80..0x9F in
+// registers, with byte shuffles, which look up sixteen entries at a time.
+// Sixteen of the characters are U+20xx and sixteen are not; each half is a row
+// of sixteen slots, and a character's slot in its row comes from its low byte:
+// SlotMix[low & 15] ^ (low >> 4). SlotMix was found by a search such that no
+// two characters of a row share a slot.
+constexpr std::array<std::uint8_t, 16> SlotMix = {2, 9, 15, 2, 13, 3,  12, 12,
+                                                  9, 6, 5,  0, 8,  11, 14, 0};
+constexpr std::uint8_t GeneralPunctuation = 0x20;
+
+constexpr int slotOf(char16_t c)
 {
-    const __m256i packed =
-        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(packed, 0xD8));
+    const auto low = static_cast<std::uint8_t>(c & 0xFF);
+    return (SlotMix[low & 15] ^ (low >> 4)) & 15;
 }
 
-__attribute__((always_inline)) inline int firstLane(std::uint64_t lanes)
+constexpr bool inSecondRow(char16_t c)
 {
-    return std::countr_zero(lanes | (std::uint64_t{1} << 32));
+    return (c >> 8) == GeneralPunctuation;
 }
 
-// Puts the CR LF of the line break at lane j of a block, and narrows the
-// characters after it again one byte further on; lane 32, past the block, when
-// there is none, whose writes the next block overwrites.
-__attribute__((target("avx2"), always_inline)) inline void
-encodeLineBreak(const char16_t* src, char* out, int j, int& shift)
+constexpr bool slotsAreOneToOne()
 {
-    out[j + shift] = '\r';
-    out[j + shift + 1] = '\n';
-    shift += j < 32;
-    narrow32(src + j + 1, out + j + 1 + shift);
-}
-
-// Looks up the character at lane j of a block and puts it where the line
-// breaks before it have pushed it; lane 32 as above. Returns false at a
-// surrogate.
-__attribute__((always_inline)) inline bool encodeLookedUp(const std::array<char, 0x10000>& table,
-                                                          const char16_t* src, char* out, int j,
-                                                          std::uint64_t breaks)
-{
-    const char mapped = table[src[j]];
-    if (mapped == SurrogateInTable && j < 32)
-        return false;
-    out[j + std::popcount(breaks & ((std::uint64_t{1} << j) - 1))] = mapped;
+    std::array<bool, 32> taken{};
+    for (char16_t c : C1Characters) {
+        const auto at = static_cast<std::size_t>(16 * inSecondRow(c) + slotOf(c));
+        if (taken[at])
+            return false;
+        taken[at] = true;
+    }
     return true;
+}
+static_assert(slotsAreOneToOne());
+
+// The constants of the loop below, as rows of 32 bytes (a row of sixteen
+// shuffle entries twice, one for each half of a register). The loop needs more
+// of them than there are registers, and a row read again costs one load, where
+// a constant the compiler makes afresh costs two or three instructions.
+struct EncoderRows {
+    alignas(32) std::uint8_t lowBytes[32];
+    alignas(32) std::uint8_t a0[32];
+    alignas(32) std::uint8_t nibble[32];
+    alignas(32) std::uint8_t slotMix[32];
+    alignas(32) std::uint8_t punctuation[32];
+    // What the slots hold: the character's low byte, its high byte (for the
+    // first row; that of the second is 0x20), and its byte in the page.
+    alignas(32) std::uint8_t slotLow[2][32];
+    alignas(32) std::uint8_t slotHigh[32];
+    alignas(32) std::uint8_t slotByte[2][32];
+    alignas(32) std::uint8_t unmappable[32];
+    alignas(32) std::uint8_t one[32];
+    alignas(32) std::uint8_t paragraphLow[32];
+    alignas(32) std::uint8_t lf[32];
+    alignas(32) std::uint8_t f8[32];
+    alignas(32) std::uint8_t d8[32];
+    // One line break's bytes: 33 zero bytes, then 32 of 0xFF (from 33 - k on,
+    // the lanes from k on); 32 zero bytes, then LF ^ CR (from 32 - j on, the
+    // bytes that turn an LF at lane j into a CR).
+    std::uint8_t fromLane[65];
+    std::uint8_t crAtLane[64];
+};
+
+constexpr EncoderRows buildEncoderRows()
+{
+    EncoderRows rows{};
+    for (std::size_t k = 0; k < 32; ++k) {
+        rows.lowBytes[k] = k % 2 == 0 ? 0xFF : 0x00;
+        rows.a0[k] = 0xA0;
+        rows.nibble[k] = 0x0F;
+        rows.slotMix[k] = SlotMix[k % 16];
+        rows.punctuation[k] = GeneralPunctuation;
+        rows.unmappable[k] = Unmappable;
+        rows.one[k] = 1;
+        rows.paragraphLow[k] = QChar::ParagraphSeparator & 0xFF;
+        rows.lf[k] = '\n';
+        rows.f8[k] = 0xF8;
+        rows.d8[k] = 0xD8;
+    }
+    for (std::size_t b = 0; b < C1Characters.size(); ++b) {
+        const char16_t c = C1Characters[b];
+        const int row = inSecondRow(c);
+        for (std::size_t half : {0, 16}) {
+            const auto at = half + static_cast<std::size_t>(slotOf(c));
+            rows.slotLow[row][at] = static_cast<std::uint8_t>(c & 0xFF);
+            rows.slotByte[row][at] = static_cast<std::uint8_t>(0x80 + b);
+            if (row == 0)
+                rows.slotHigh[at] = static_cast<std::uint8_t>(c >> 8);
+        }
+    }
+    for (std::size_t k = 33; k < 65; ++k)
+        rows.fromLane[k] = 0xFF;
+    rows.crAtLane[32] = '\n' ^ '\r';
+    return rows;
+}
+
+constexpr EncoderRows encoderRows = buildEncoderRows();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i row(const std::uint8_t (&bytes)[32])
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i rowAt(const std::uint8_t* bytes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// The entries of a two-row slot table for the slots of 32 lanes, the second
+// row for the lanes marked in `second`.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+inSlots(const std::uint8_t (&table)[2][32], __m256i slot, __m256i second)
+{
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(row(table[0]), slot),
+                              _mm256_shuffle_epi8(row(table[1]), slot), second);
+}
+
+// The first 32 bytes of a block with a CR LF at lane j, from the bytes of its
+// characters with an LF at lane j: the lanes after j move up by one, lane j + 1
+// taking the LF, and lane j becomes the CR; lane 32 leaves the bytes as they
+// are. The byte moved out of lane 31 is the caller's business.
+__attribute__((target("avx2"), always_inline)) inline __m256i withCrLfAt(const EncoderRows* rows,
+                                                                         __m256i bytes, int j)
+{
+    const __m256i movedUp =
+        _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
+    return _mm256_xor_si256(
+        _mm256_blendv_epi8(bytes, movedUp, rowAt(rows->fromLane + 33 - (j + 1))),
+        rowAt(rows->crAtLane + 32 - j));
+}
+
+// Characters 0-7 and 16-23 of a block, or 8-15 and 24-31, so that bytes
+// packed from the two come in the order of the characters.
+__attribute__((target("avx2"), always_inline)) inline __m256i quarters(const char16_t* src)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)), 1);
 }
 
 // Blocks start 32 characters apart whatever they hold, so the loads of one
-// block do not wait for the block before it. A line break that takes two bytes
-// pushes the rest of its block one byte further: the characters after it are
-// narrowed again from the source straight into their new place, and the
-// characters that need the table are put in last, where the breaks before them
-// have pushed them. A block thus reads up to a block past itself and writes as
-// far past its output, which the next block overwrites; hence the margin of a
-// whole block and a character before the tail.
+// block do not wait for the block before it, and each block is worked out in
+// registers and stored whole: a store at a place known late (a byte after a
+// line break) holds up the loads behind it. The low and the high bytes of the
+// characters are taken apart, the characters of 0x80..0x9F are found in their
+// slots, and every other character beyond Latin-1 gives "?". A line break that
+// takes two bytes moves the rest of its block one byte on; most blocks hold
+// one at most, and that one is treated whether it is there or not (lane 32
+// when not); a block with more goes through a loop. A block with a surrogate
+// ends there, since a pair gives one byte for two characters, and the next
+// block starts after it. A block writes a byte past its output, which the
+// next one overwrites.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
-                                                   qsizetype n, char* dst, Cursor at)
+                                                  qsizetype n, char* dst, Cursor at)
 {
     constexpr int Lanes = 32;
-    const auto& table = Lines ? t.fromEditor : t.fromUnicode;
+    // Hidden from the optimiser, so that it reads the rows where they are
+    // rather than making their values anew.
+    const EncoderRows* c = &encoderRows;
+    asm("" : "+r"(c));
     qsizetype i = at.i;
     char* out = dst + at.out;
-    while (n - i > 2 * Lanes) {
-        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
-        // The packs work within each half, so every packed vector has its
-        // quarters in the order 0, 2, 1, 3 until it is permuted. Characters
-        // beyond 0xFF saturate in the low bytes, but their high bytes mark them.
-        const __m256i low = _mm256_packus_epi16(first, second);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(low, 0xD8));
+    while (i <= n - Lanes) {
+        // The hardware prefetcher alone leaves the loads waiting at times.
+        _mm_prefetch(reinterpret_cast<const char*>(src + i + 2048), _MM_HINT_T0);
+        const __m256i first = quarters(src + i);
+        const __m256i second = quarters(src + i + 8);
+        const __m256i low = _mm256_packus_epi16(_mm256_and_si256(first, row(c->lowBytes)),
+                                                _mm256_and_si256(second, row(c->lowBytes)));
         const __m256i high =
             _mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8));
-        __m256i marked = _mm256_or_si256(
-            _mm256_cmpeq_epi8(_mm256_and_si256(low, _mm256_set1_epi8(char(0xE0))),
-                              _mm256_set1_epi8(char(0x80))),
-            _mm256_xor_si256(_mm256_cmpeq_epi8(high, _mm256_setzero_si256()),
-                             _mm256_set1_epi8(char(0xFF))));
-        std::uint64_t grows = 0;
+        const __m256i latin1 = _mm256_cmpeq_epi8(high, _mm256_setzero_si256());
+        // 0x80..0x9F are the bytes below 0xA0 taken as signed.
+        const __m256i plain = _mm256_andnot_si256(_mm256_cmpgt_epi8(row(c->a0), low), latin1);
+        const __m256i slot = _mm256_xor_si256(
+            _mm256_shuffle_epi8(row(c->slotMix), _mm256_and_si256(low, row(c->nibble))),
+            _mm256_and_si256(_mm256_srli_epi16(low, 4), row(c->nibble)));
+        const __m256i punctuation = _mm256_cmpeq_epi8(high, row(c->punctuation));
+        const __m256i found = _mm256_and_si256(
+            _mm256_cmpeq_epi8(inSlots(c->slotLow, slot, punctuation), low),
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(row(c->slotHigh), slot), high),
+                            punctuation));
+        __m256i bytes = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(row(c->unmappable), inSlots(c->slotByte, slot, punctuation), found),
+            low, plain);
+        std::uint32_t grows = 0;
         if constexpr (Lines) {
-            // A saturated low byte is 0x00 or 0xFF, so 0x0A there is "\n".
+            // U+2028 and U+2029 give an LF, U+2029 and "\n" a CR before it.
+            const __m256i separator =
+                _mm256_and_si256(punctuation, _mm256_cmpeq_epi8(_mm256_or_si256(low, row(c->one)),
+                                                                row(c->paragraphLow)));
             const __m256i twoBytes = _mm256_or_si256(
-                _mm256_cmpeq_epi8(low, _mm256_set1_epi8('\n')),
-                _mm256_packs_epi16(
-                    _mm256_cmpeq_epi16(first, _mm256_set1_epi16(QChar::ParagraphSeparator)),
-                    _mm256_cmpeq_epi16(second, _mm256_set1_epi16(QChar::ParagraphSeparator))));
-            marked = _mm256_or_si256(marked, twoBytes);
-            grows = static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_permute4x64_epi64(twoBytes, 0xD8)));
+                _mm256_and_si256(separator, _mm256_cmpeq_epi8(low, row(c->paragraphLow))),
+                _mm256_and_si256(latin1, _mm256_cmpeq_epi8(low, row(c->lf))));
+            bytes = _mm256_blendv_epi8(bytes, row(c->lf), separator);
+            grows = static_cast<std::uint32_t>(_mm256_movemask_epi8(twoBytes));
         }
-        auto lookUps = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                           _mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)))) &
-                       ~grows;
-        // Most blocks hold one line break and one other marked character at
-        // most: those are treated whether they are there or not, which spares
-        // the mispredicted branch at the end of a loop over a varying number.
-        // Line breaks go first, since each moves what follows it.
+        const __m256i mapped = bytes;
         if constexpr (Lines) {
-            std::uint64_t breaks = grows;
-            int shift = 0;
-            encodeLineBreak(src + i, out, firstLane(breaks), shift);
-            for (breaks &= breaks - 1; breaks != 0; breaks &= breaks - 1)
-                encodeLineBreak(src + i, out, std::countr_zero(breaks), shift);
+            // The bytes one further on first, for the one the line break moves
+            // out of the block.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1), bytes);
+            bytes = withCrLfAt(c, bytes, firstLane(grows));
         }
-        int j = firstLane(lookUps);
-        bool whole = encodeLookedUp(table, src + i, out, j, grows);
-        for (lookUps &= lookUps - 1; whole && lookUps != 0; lookUps &= lookUps - 1)
-            whole = encodeLookedUp(table, src + i, out, j = std::countr_zero(lookUps), grows);
-        // Where the next block goes must not wait for the look-ups: it
-        // follows from the marks alone, unless the block held a surrogate.
-        if (__builtin_expect(whole, true)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+        // Surrogates are among the characters from U+8000 on, which are rare
+        // enough to be looked at closer only when the block holds one.
+        const auto fromU8000 = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+        if (__builtin_expect((fromU8000 | (grows & (grows - 1))) == 0, true)) {
             out += Lanes + std::popcount(grows);
             i += Lanes;
             continue;
         }
-        // A surrogate pair shrinks what follows; it is rare enough to end the
-        // block there and go through the one-character path.
-        const int before = std::popcount(grows & ((std::uint64_t{1} << j) - 1));
-        const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + j, out - dst + j + before});
-        i = next.i;
-        out = dst + next.out;
+        const std::uint32_t surrogates =
+            fromU8000 == 0 ? 0
+                           : static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                                 _mm256_and_si256(high, row(c->f8)), row(c->d8))));
+        // The block again, up to its first surrogate, with every line break
+        // whose CR falls within its first 32 bytes; it ends at the first whose
+        // CR does not. Every byte after the first 32 then follows all of the
+        // CRs, so it is the byte of its character moved on by their number.
+        const int surrogate = firstLane(surrogates);
+        const std::uint32_t breaks =
+            grows & static_cast<std::uint32_t>((std::uint64_t{1} << surrogate) - 1);
+        int end = surrogate;
+        int taken = 0;
+        for (std::uint32_t more = breaks; more != 0; more &= more - 1) {
+            const int j = std::countr_zero(more);
+            if (j + taken >= Lanes) {
+                end = j;
+                break;
+            }
+            ++taken;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + taken), mapped);
+        bytes = mapped;
+        std::uint32_t more = breaks;
+        for (int m = 0; m < taken; ++m, more &= more - 1)
+            bytes = withCrLfAt(c, bytes, std::countr_zero(more) + m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+        out += end + taken;
+        i += end;
+        if (end == surrogate && surrogate < Lanes) {
+            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i, out - dst});
+            i = next.i;
+            out = dst + next.out;
+        }
     }
     return {i, out - dst};
 }
@@ -467,14 +621,16 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
         const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         __m128i marked = _mm_or_si128(
-            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80))),
+            _mm_cmpeq_epi8(_mm_and_si128(low, _mm_set1_epi8(char(0xE0))),
+                           _mm_set1_epi8(char(0x80))),
             _mm_xor_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()), _mm_set1_epi8(char(0xFF))));
         std::uint64_t grows = 0;
         if constexpr (Lines) {
             const __m128i twoBytes = _mm_or_si128(
                 _mm_cmpeq_epi8(low, _mm_set1_epi8('\n')),
-                _mm_packs_epi16(_mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
-                                _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
+                _mm_packs_epi16(
+                    _mm_cmpeq_epi16(first, _mm_set1_epi16(QChar::ParagraphSeparator)),
+                    _mm_cmpeq_epi16(second, _mm_set1_epi16(QChar::ParagraphSeparator))));
             marked = _mm_or_si128(marked, twoBytes);
             grows = static_cast<std::uint32_t>(_mm_movemask_epi8(twoBytes));
         }
@@ -483,7 +639,8 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
                            static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
         const int surrogate = lookUpMarked<Lines>(t, src + i, out, marks, k);
         if (surrogate < k) {
-            const Cursor next = encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
+            const Cursor next =
+                encodeOne<Lines>(t, src, n, dst, {i + surrogate, out - dst + surrogate});
             i = next.i;
             out = dst + next.out;
             continue;

@@ -298,6 +298,35 @@ TEST(DocumentCodePage, SpecialCharactersAtEveryLaneAndDistance)
     });
 }
 
+// Each line break that takes two bytes moves the rest of its block one byte
+// on, so a block of the wide paths holds only as many as leave its bytes
+// within it; a dense run of them ends blocks early. Runs of every length, one
+// break in every one, two or three characters, from every lane of a block.
+TEST(DocumentCodePage, DenseRunsOfLineBreaksInEveryKernel)
+{
+    EachKernel().run([] {
+        for (const QChar lineBreak : {QChar(u'\n'), QChar(QChar::ParagraphSeparator)}) {
+            for (qsizetype period = 1; period <= 3; ++period) {
+                for (qsizetype at = 0; at < 33; ++at) {
+                    for (qsizetype breaks = 1; breaks <= 40; ++breaks) {
+                        QString editor = QString::fromLatin1(filler(at, 0));
+                        QByteArray document = filler(at, 0);
+                        for (qsizetype k = 0; k < breaks; ++k) {
+                            const QByteArray between = filler(period - 1, k);
+                            editor += lineBreak + QString::fromLatin1(between);
+                            document += "\r\n" + between;
+                        }
+                        editor += QString::fromLatin1(filler(40, at));
+                        document += filler(40, at);
+                        ASSERT_EQ(fromEditorText(editor), document)
+                            << breaks << " breaks " << period << " apart from " << at;
+                    }
+                }
+            }
+        }
+    });
+}
+
 struct SpecialBytes {
     const char* name;
     QByteArray bytes;
