@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         KnownMapping{0x85, 0x2026}, KnownMapping{0xE9, 0x00E9}, KnownMapping{0xA0, 0x00A0},
         KnownMapping{0xFF, 0x00FF}, KnownMapping{0x00, 0x0000}, KnownMapping{0x7F, 0x007F},
         KnownMapping{0x0D, 0x000D}, KnownMapping{0x0A, 0x000A}));
+
+// The whole of 0x80..0x9F against the system's own Windows-1252 decoder; the
+// five bytes it leaves unassigned keep their number.
+TEST(CodePageRange, EveryByteOf0x80To0x9FIsTheSystemsWindows1252)
+{
+    QStringDecoder system("windows-1252");
+    ASSERT_TRUE(system.isValid()) << "Qt was built without this code page";
+    for (int b = 0x80; b < 0xA0; ++b) {
+        SCOPED_TRACE(b);
+        const QByteArray byte(1, static_cast<char>(b));
+        QString expected = system.decode(byte);
+        ASSERT_EQ(expected.size(), 1);
+        if (expected.at(0) == QChar::ReplacementCharacter)
+            expected = QChar(b);
+        EXPECT_EQ(decode(byte), expected);
+        EXPECT_EQ(encode(expected), byte);
+    }
+}
 
 struct UnmappableCase {
     const char* name;
