@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEditor.h"
 
+#include "LongLines.h"
+
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -9,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2 };
-
-constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
 
 LineEnd lineEndOf(char16_t c)
 {
@@ -31,23 +30,34 @@ struct Run {
 
 DocumentEditor::DocumentEditor(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_longLines(new LongLines(this))
 {
 }
 
 void DocumentEditor::setDocumentText(QString text)
 {
     const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
+    const std::vector<qsizetype> cuts = LongLines::cuts(text);
     m_otherLineEnds = others;
-    if (!others) {
+    m_longLines->setAnyJoin(!cuts.empty());
+    if (!others && cuts.empty()) {
         setPlainText(text);
         return;
     }
-    // Every line break becomes a paragraph break; the text goes in a run of
-    // breaks of one kind at a time, and the paragraphs a run makes take the
-    // block format the cursor has when it goes in.
+    // Every line break becomes a paragraph break, and a long line is cut into
+    // paragraphs joined by joins; the text goes in a run of breaks of one kind
+    // at a time, and the paragraphs a run makes take the block format the
+    // cursor has when it goes in.
     std::vector<Run> runs;
     auto* chars = reinterpret_cast<char16_t*>(text.data());
+    auto cut = cuts.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
+        for (; cut != cuts.end() && *cut == i; ++cut) {
+            if (!runs.empty() && runs.back().lineEnd == LineEnd::Join)
+                runs.back().end = i;
+            else
+                runs.push_back({i, LineEnd::Join});
+        }
         const char16_t c = chars[i];
         if (c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\r')
             continue;
@@ -64,14 +74,35 @@ void DocumentEditor::setDocumentText(QString text)
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     qsizetype from = 0;
+    cut = cuts.begin();
+    LineEnd lastLineEnd = LineEnd::CrLf;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         QTextBlockFormat format;
         format.setProperty(LineEndProperty, int(runs[r].lineEnd));
         cursor.setBlockFormat(format);
+        // A join has no character of its own: each piece goes in, then a break.
+        if (runs[r].lineEnd == LineEnd::Join) {
+            for (; cut != cuts.end() && *cut <= runs[r].end; ++cut) {
+                cursor.insertText(text.sliced(from, *cut - from));
+                cursor.insertBlock();
+                from = *cut;
+            }
+        } else {
+            lastLineEnd = runs[r].lineEnd;
+        }
         // The last line has no line end of its own: it goes in with the last run.
         const qsizetype end = r + 1 < runs.size() ? runs[r].end : text.size();
-        cursor.insertText(from == 0 && end == text.size() ? text : text.sliced(from, end - from));
-        from = end;
+        if (end > from)
+            cursor.insertText(from == 0 && end == text.size() ? text
+                                                              : text.sliced(from, end - from));
+        from = std::max(from, end);
+    }
+    // The last paragraph says the line end of the line before it, as Enter there
+    // would give, never a join.
+    if (!runs.empty() && runs.back().lineEnd == LineEnd::Join) {
+        QTextBlockFormat format;
+        format.setProperty(LineEndProperty, int(lastLineEnd));
+        cursor.setBlockFormat(format);
     }
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
@@ -84,8 +115,9 @@ QString DocumentEditor::documentText() const
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, and gives each paragraph break as U+2029.
     QString text = document()->toRawText();
-    if (!m_otherLineEnds)
+    if (!m_otherLineEnds && !m_longLines->anyJoin())
         return text;
+    std::vector<qsizetype> joins;
     // Blocks share their formats, so each format is read once.
     std::vector<int> lineEndOfFormat;
     for (QTextBlock block = document()->begin(); block.isValid() && block.next().isValid();
@@ -96,10 +128,13 @@ QString DocumentEditor::documentText() const
         if (lineEndOfFormat[index] < 0)
             lineEndOfFormat[index] = block.blockFormat().intProperty(LineEndProperty);
         const auto lineEnd = LineEnd(lineEndOfFormat[index]);
-        if (lineEnd != LineEnd::CrLf)
+        if (lineEnd == LineEnd::Join)
+            joins.push_back(block.position() + block.length() - 1);
+        else if (lineEnd != LineEnd::CrLf)
             text[block.position() + block.length() - 1] =
                 lineEnd == LineEnd::Lf ? QChar(QChar::LineSeparator) : QChar(u'\r');
     }
+    LongLines::removeAt(text, joins);
     return text;
 }
 
@@ -113,7 +148,21 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
         return;
     }
     QTextCursor cursor = textCursor();
-    cursor.insertText(source->text());
+    m_longLines->insertText(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QMimeData* DocumentEditor::createMimeDataFromSelection() const
+{
+    // The characters selected, joins left out, each paragraph break a "\n".
+    auto* data = new QMimeData;
+    data->setText(LongLines::selectedText(textCursor()).replace(QChar::ParagraphSeparator, u'\n'));
+    return data;
+}
+
+void DocumentEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_longLines->keyPress(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+        QPlainTextEdit::keyPressEvent(event);
 }

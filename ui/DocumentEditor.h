@@ -3,6 +3,8 @@
 
 #include <QPlainTextEdit>
 
+class LongLines;
+
 // The editor `Text1`. A document may hold three kinds of line end (CR LF, a
 // lone LF, a lone CR) and must come back byte for byte, but Qt's text document
 // makes every line break a paragraph break. Each line therefore stays one
@@ -24,10 +26,14 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // True from the moment a text with a lone LF or CR was set: only then can
     // a block have a line end other than CR LF, so only then must the blocks
     // be looked at when the text is read.
     bool m_otherLineEnds = false;
+    // Lines longer than a few thousand characters are held in pieces.
+    LongLines* m_longLines;
 };
