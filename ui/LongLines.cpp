@@ -76,23 +76,24 @@ LongLines::LongLines(QPlainTextEdit* editor)
     // A piece that grows past Longest is split once the edit is over; a text
     // set whole (undo and redo off) is split as it goes in.
     QTextDocument* document = editor->document();
-    connect(document, &QTextDocument::contentsChange, this, [this, document](int at, int, int added) {
-        if (!document->isUndoRedoEnabled() || added == 0)
-            return;
-        if (!m_splitQueued) {
-            m_changedFrom = at;
-            m_changedTo = at + added;
-        } else {
-            m_changedFrom = std::min(m_changedFrom, at);
-            m_changedTo = std::max(m_changedTo, at + added);
-        }
-        const QTextBlock first = document->findBlock(m_changedFrom);
-        const QTextBlock last = document->findBlock(m_changedTo);
-        if (m_splitQueued || (first == last && first.length() <= Longest + 1))
-            return;
-        m_splitQueued = true;
-        QMetaObject::invokeMethod(this, &LongLines::splitLongBlocks, Qt::QueuedConnection);
-    });
+    connect(document, &QTextDocument::contentsChange, this,
+            [this, document](int at, int, int added) {
+                if (!document->isUndoRedoEnabled() || added == 0)
+                    return;
+                if (!m_splitQueued) {
+                    m_changedFrom = at;
+                    m_changedTo = at + added;
+                } else {
+                    m_changedFrom = std::min(m_changedFrom, at);
+                    m_changedTo = std::max(m_changedTo, at + added);
+                }
+                const QTextBlock first = document->findBlock(m_changedFrom);
+                const QTextBlock last = document->findBlock(m_changedTo);
+                if (m_splitQueued || (first == last && first.length() <= Longest + 1))
+                    return;
+                m_splitQueued = true;
+                QMetaObject::invokeMethod(this, &LongLines::splitLongBlocks, Qt::QueuedConnection);
+            });
 }
 
 std::vector<qsizetype> LongLines::cuts(QStringView text)
@@ -165,7 +166,10 @@ void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
 void LongLines::insertText(QTextCursor& cursor, const QString& text)
 {
     cursor.beginEditBlock();
+    const Merge merge = mergeOf(cursor);
+    const int start = cursor.selectionStart();
     cursor.removeSelectedText();
+    merge.apply(m_editor->document());
     const LineEnd lineBreak = lineEndOfLine(cursor.block());
     const std::vector<qsizetype> joins = cuts(text);
     auto join = joins.begin();
@@ -196,9 +200,40 @@ void LongLines::insertText(QTextCursor& cursor, const QString& text)
         from = i + 1;
     }
     cursor.insertText(text.sliced(from));
-    cursor.endEditBlock();
     if (!joins.empty())
         m_anyJoin = true;
+    // The pieces the text went into may have grown too long.
+    splitBlocks(start, cursor.position());
+    cursor.endEditBlock();
+}
+
+LongLines::Merge LongLines::mergeOf(const QTextCursor& cursor, bool backspace, bool deleteKey)
+{
+    // When a deletion joins two paragraphs, the joined one ends as the second
+    // did: a join stays a join, and a line end stays where it was.
+    const QTextDocument* document = cursor.document();
+    QTextBlock first = document->findBlock(cursor.selectionStart());
+    QTextBlock second = document->findBlock(cursor.selectionEnd());
+    if (!cursor.hasSelection()) {
+        if (backspace && cursor.atBlockStart())
+            first = first.previous();
+        if (deleteKey && cursor.atBlockEnd())
+            second = second.next();
+    }
+    Merge merge;
+    merge.needed = first.isValid() && second.isValid() && first != second &&
+                   (lineEnd(first) == LineEnd::Join || lineEnd(second) == LineEnd::Join);
+    if (merge.needed) {
+        merge.at = first.position();
+        merge.second = lineEnd(second);
+    }
+    return merge;
+}
+
+void LongLines::Merge::apply(QTextDocument* document) const
+{
+    if (needed)
+        setLineEnd(document->findBlock(at), second);
 }
 
 bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
@@ -229,7 +264,10 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     const bool deleteKey = event->matches(QKeySequence::Delete);
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & Qt::ShiftModifier);
-    if (!backspace && !deleteKey && !enter)
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool cut = event->matches(QKeySequence::Cut);
+    if (!backspace && !deleteKey && !enter && !typed && !cut)
         return false;
 
     QTextCursor cursor = m_editor->textCursor();
@@ -242,57 +280,60 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
             cursor.setPosition(cursor.block().next().position());
         m_editor->setTextCursor(cursor);
     }
-    // When the deletion joins two paragraphs, the joined one ends as the second
-    // did: a join stays a join, and a line end stays where it was.
-    QTextBlock first = cursor.document()->findBlock(cursor.selectionStart());
-    QTextBlock second = cursor.document()->findBlock(cursor.selectionEnd());
-    if (!cursor.hasSelection()) {
-        if (backspace && cursor.atBlockStart())
-            first = first.previous();
-        if (deleteKey && cursor.atBlockEnd())
-            second = second.next();
-    }
-    const bool joinsAJoin = first.isValid() && second.isValid() && first != second &&
-                            (lineEnd(first) == LineEnd::Join || lineEnd(second) == LineEnd::Join);
-    const LineEnd secondEnd = second.isValid() ? lineEnd(second) : LineEnd::CrLf;
-    const int joinedAt = first.isValid() ? first.position() : 0;
-    const int revision = document->revision();
-    pass();
-    if (document->revision() == revision)
+    const Merge merge = mergeOf(cursor, backspace, deleteKey);
+    const bool tooLong = typed && cursor.block().length() + event->text().size() > Longest + 1;
+    if (!merge.needed && !enter && !tooLong) {
+        // Left out of an edit block, so that Qt merges it with the keys
+        // around it into one undo step, as it does everywhere else.
+        pass();
         return true;
-    cursor = m_editor->textCursor();
-    cursor.joinPreviousEditBlock();
-    if (joinsAJoin)
-        setLineEnd(document->findBlock(joinedAt), secondEnd);
-    if (enter && cursor.atBlockStart() && cursor.block().previous().isValid()) {
-        // The break typed ends the line: the part before it takes the line end
-        // of the whole line, the part after goes on as the line did.
-        if (joinsAJoin)
-            setLineEnd(cursor.block(), secondEnd);
-        if (lineEnd(cursor.block().previous()) == LineEnd::Join)
-            setLineEnd(cursor.block().previous(), lineEndOfLine(cursor.block()));
     }
-    cursor.endEditBlock();
+    const int start = cursor.selectionStart();
+    const int revision = document->revision();
+    // The key, what it takes right, and a split of the piece it made too long
+    // are one undo step.
+    QTextCursor step(document);
+    step.beginEditBlock();
+    pass();
+    if (document->revision() != revision) {
+        cursor = m_editor->textCursor();
+        merge.apply(document);
+        if (enter && cursor.atBlockStart() && cursor.block().previous().isValid()) {
+            // The break typed ends the line: the part before it takes the line
+            // end of the whole line, the part after goes on as the line did.
+            if (merge.needed)
+                setLineEnd(cursor.block(), merge.second);
+            if (lineEnd(cursor.block().previous()) == LineEnd::Join)
+                setLineEnd(cursor.block().previous(), lineEndOfLine(cursor.block()));
+        }
+        if (tooLong)
+            splitBlocks(start, cursor.position());
+    }
+    step.endEditBlock();
     return true;
 }
 
 void LongLines::splitLongBlocks()
 {
     m_splitQueued = false;
+    QTextCursor step(m_editor->document());
+    // Something other than a key or a paste made a piece too long (an input
+    // method, say): the split joins that edit's undo step where it can.
+    step.joinPreviousEditBlock();
+    splitBlocks(m_changedFrom, m_changedTo);
+    step.endEditBlock();
+}
+
+void LongLines::splitBlocks(int from, int to)
+{
     QTextDocument* document = m_editor->document();
     const int end = document->characterCount() - 1;
-    const QTextBlock last = document->findBlock(std::min(m_changedTo, end));
+    const QTextBlock last = document->findBlock(std::clamp(to, 0, end));
     QTextCursor cursor(document);
-    bool editing = false;
-    for (QTextBlock block = document->findBlock(std::min(m_changedFrom, end)); block.isValid();
+    for (QTextBlock block = document->findBlock(std::clamp(from, 0, end)); block.isValid();
          block = block.next()) {
         const bool wasLast = block == last;
         if (block.length() > Longest + 1) {
-            if (!editing) {
-                // In the undo step of the edit that made the piece too long.
-                cursor.joinPreviousEditBlock();
-                editing = true;
-            }
             const std::vector<qsizetype> at = cuts(block.text());
             // From the last cut back, so that the positions of the others hold;
             // each new paragraph takes the line end of the one it comes from.
@@ -308,6 +349,4 @@ void LongLines::splitLongBlocks()
         if (wasLast)
             break;
     }
-    if (editing)
-        cursor.endEditBlock();
 }

@@ -13,6 +13,7 @@ class QKeyEvent;
 class QPlainTextEdit;
 class QTextBlock;
 class QTextCursor;
+class QTextDocument;
 
 // The line end a paragraph of the editor records in its block format: CR LF, a
 // lone LF, a lone CR, or none at all (Join), where a long line goes on in the
@@ -75,7 +76,17 @@ public:
     bool keyPress(QKeyEvent* event, const std::function<void()>& pass);
 
 private:
+    // How a deletion that joins two paragraphs must leave the joined one.
+    struct Merge {
+        bool needed = false;
+        int at = 0;
+        LineEnd second = LineEnd::CrLf;
+        void apply(QTextDocument* document) const;
+    };
+    static Merge mergeOf(const QTextCursor& cursor, bool backspace = false, bool deleteKey = false);
+
     void splitLongBlocks();
+    void splitBlocks(int from, int to);
 
     QPlainTextEdit* m_editor;
     bool m_anyJoin = false;
