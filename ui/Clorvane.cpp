@@ -21,9 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -73,32 +70,6 @@ QFont editorFont()
     return font;
 }
 
-// Past this many characters a line keeps its shaped glyphs between layouts.
-constexpr int LongLine = 4096;
-
-// Once a line is laid out its layout drops the glyphs it shaped, and every
-// cursor move, scroll step or paint that needs a position in the line shapes
-// all of it again: nothing for lines of a few hundred characters, but a
-// fraction of a second per step for one line of megabytes (a log, a minified
-// file, a base64 blob), which makes the window unusable. Long lines keep their
-// glyphs instead. The document announces a change before it lays it out, so
-// even the first layout of a new text is kept.
-void keepLongLinesShaped(QPlainTextEdit* editor)
-{
-    QTextDocument* document = editor->document();
-    QObject::connect(document, &QTextDocument::contentsChange, editor,
-                     [document](int position, int, int added) {
-                         const QTextBlock last = document->findBlock(position + added);
-                         for (QTextBlock block = document->findBlock(position); block.isValid();
-                              block = block.next()) {
-                             if (block.length() > LongLine)
-                                 block.layout()->setCacheEnabled(true);
-                             if (block == last)
-                                 break;
-                         }
-                     });
-}
-
 } // namespace
 
 Clorvane::Clorvane(const QString& storePath, QWidget* parent)
@@ -135,7 +106,6 @@ void Clorvane::buildControls()
     Label1->setFont(FontSubstitutions::designedFont(QStringLiteral("Comic Sans MS"), 12));
     Text1 = place<DocumentEditor>(client, "Text1", 120, 360, 9855, 4215);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    keepLongLinesShaped(Text1);
     Text1->setFont(editorFont());
     Drive1 = place<DriveList>(client, "Drive1", 120, 4680, 9855, 315);
     Dir1 = place<DirectoryList>(client, "Dir1", 120, 5040, 9855, 1215);
