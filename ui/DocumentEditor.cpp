@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEditor.h"
 
+#include "EditorAccessible.h"
 #include "LongLines.h"
 
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ DocumentEditor::DocumentEditor(QWidget* parent)
     : QPlainTextEdit(parent)
     , m_longLines(new LongLines(this))
 {
+    EditorAccessible::install();
 }
 
 void DocumentEditor::setDocumentText(QString text)

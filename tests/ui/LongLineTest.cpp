@@ -2,6 +2,7 @@
 #include "DocumentCodePage.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTextBlock>
@@ -239,6 +240,30 @@ TEST_F(LongLine, APieceGrownPastItsLimitIsSplitInTheSameUndoStep)
         ++steps;
     }
     EXPECT_EQ(savedBytes(), bytes);
+}
+
+TEST_F(LongLine, AssistiveTechnologiesReadTheCharactersAlone)
+{
+    showDocument();
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(editor())->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString whole =
+        QStringLiteral("avant\n") + QString::fromLatin1(line) + QStringLiteral("\napr\u00E8s");
+    EXPECT_EQ(text->characterCount(), whole.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), whole);
+    // Offsets on both sides of a join, the caret and a selection across it.
+    const int join = joins()[1];
+    EXPECT_EQ(text->text(6 + join - 2, 6 + join + 2), QString::fromLatin1(line.mid(join - 2, 4)));
+    placeCursor(join + 1);
+    EXPECT_EQ(text->cursorPosition(), 6 + join + 1);
+    text->setSelection(0, 6 + join - 5, 6 + join + 5);
+    editor()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(line.mid(join - 5, 10)));
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(end - start, 10);
 }
 
 } // namespace
