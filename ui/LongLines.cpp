@@ -102,15 +102,24 @@ std::vector<qsizetype> LongLines::cuts(QStringView text)
     const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!isLineBreak(chars[i]))
+    // A line is longer than Longest exactly when no break lies in the Longest + 1
+    // characters from its start: each step looks back from the end of that
+    // window to the last break in it, so a text of short lines is crossed
+    // reading a few characters in every Longest.
+    while (size - lineStart > Longest) {
+        qsizetype last = lineStart + Longest;
+        while (last >= lineStart && !isLineBreak(chars[last]))
+            --last;
+        if (last >= lineStart) {
+            lineStart = last + 1;
             continue;
-        if (i - lineStart > Longest)
-            cutLine(chars, lineStart, i, out);
-        lineStart = i + 1;
+        }
+        qsizetype end = lineStart + Longest + 1;
+        while (end < size && !isLineBreak(chars[end]))
+            ++end;
+        cutLine(chars, lineStart, end, out);
+        lineStart = end + 1;
     }
-    if (size - lineStart > Longest)
-        cutLine(chars, lineStart, size, out);
     return out;
 }
 
