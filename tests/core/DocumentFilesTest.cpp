@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
 #include "FileModes.h"
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   FileError::Kind::NotRegular},
                       FailureCase{"WriteIntoMissingDirectory", Operation::WriteSecured,
                                   "nowhere/doc.sec"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LinkCase {
     const char* name;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Links, SymbolicLinkTarget,
                                            LinkCase{"Relative", true, true},
                                            LinkCase{"Dangling", false, false},
                                            LinkCase{"DanglingRelative", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode)
 {
@@ -370,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"WritableFileInReadOnlyFolder", 0555, 0666, true},
                       PermissionCase{"ReadOnlyFile", 0777, 0444, false},
                       PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0555, 0444, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
 {
@@ -451,6 +452,6 @@ TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
 INSTANTIATE_TEST_SUITE_P(Owners, OwnerThatCannotBeKept,
                          ::testing::Values(KeptOwnerCase{"AnotherUsers", 0, 0},
                                            KeptOwnerCase{"OwnButAnotherGroups", 65534, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

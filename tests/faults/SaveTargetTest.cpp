@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "FileBytes.h"
@@ -161,7 +162,6 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveTarget, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveTarget, ::testing::ValuesIn(Cases), CaseName());
 
 } // namespace
