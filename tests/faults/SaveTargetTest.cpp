@@ -101,15 +101,8 @@ class SaveTarget : public CommandsFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
 {
-    if (runningAsRoot() && !ChildTest::inChildTest()) {
-        // A save in place first copies the file to a state folder of the user's.
-        TempDir state;
-        setMode(state.path(), 0777);
-        QProcessEnvironment parameters;
-        parameters.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-        const ChildTest::Run run =
-            ChildTest::rerunCurrentTest(ChildTest::asUnprivileged(), parameters);
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
+    if (const auto run = ChildTest::rerunSaveAsUnprivileged()) {
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
         return;
     }
     const TargetCase& c = GetParam();

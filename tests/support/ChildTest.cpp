@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildTest.h"
+#include "FileModes.h"
 #include "PrivateHome.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -17,6 +19,21 @@ namespace ChildTest {
 namespace {
 
 const QString ChildMarker = QStringLiteral("CLORVANE_TEST_CHILD");
+
+// A folder the child may write whatever user it runs as, for its state.
+class StateFolder {
+public:
+    StateFolder() { setMode(m_dir.path(), 0777); }
+    QProcessEnvironment parameters() const
+    {
+        QProcessEnvironment parameters;
+        parameters.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.path());
+        return parameters;
+    }
+
+private:
+    TempDir m_dir;
+};
 
 } // namespace
 
@@ -81,6 +98,35 @@ std::optional<Run> rerunAsUnprivileged()
     if (!runningAsRoot() || inChildTest())
         return std::nullopt;
     return rerunCurrentTest(asUnprivileged());
+}
+
+Run runSave(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QStringList command = runningAsRoot() ? asUnprivileged() : QStringList();
+    command << program << arguments;
+    const StateFolder state;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(state.parameters());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(command.first(), command.mid(1));
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+std::optional<Run> rerunSaveAsUnprivileged()
+{
+    if (!runningAsRoot() || inChildTest())
+        return std::nullopt;
+    const StateFolder state;
+    return rerunCurrentTest(asUnprivileged(), state.parameters());
 }
 
 } // namespace ChildTest

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -46,5 +47,19 @@ QStringList asUnprivileged();
 // 65534 and returns that run: the caller checks that it passed and returns.
 // Otherwise returns nothing, and the caller runs the test body itself.
 std::optional<Run> rerunAsUnprivileged();
+
+// A save in place first copies the document to the saving user's state
+// folder. These run a save in a child with a state folder of its own, one that
+// any user may write, named by XDG_STATE_HOME; as root the child runs as user
+// 65534, otherwise as this user.
+//
+// runSave() runs `program` with `arguments`, `input` on its standard input;
+// the run's output is then the program's standard output alone.
+Run runSave(const QString& program, const QStringList& arguments, const QByteArray& input);
+// As root, and not already in a child, runs the current test again as user
+// 65534 with such a state folder and returns that run: the caller checks that
+// it passed and returns. Otherwise returns nothing, and the caller runs the
+// test body itself.
+std::optional<Run> rerunSaveAsUnprivileged();
 
 } // namespace ChildTest
