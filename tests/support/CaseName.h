@@ -10,8 +10,7 @@
 // same from run to run, so that CTest lists it as Suite.Case/name:
 //   INSTANTIATE_TEST_SUITE_P(Cases, SomeTest, ::testing::ValuesIn(cases), CaseName());
 struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
     {
         return std::string(info.param.name);
     }
