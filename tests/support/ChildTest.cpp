@@ -35,6 +35,18 @@ private:
     TempDir m_dir;
 };
 
+// Starts `program` with `arguments`, as `launcher` + program when a launcher
+// is given.
+void start(QProcess& process, const QStringList& launcher, const QString& program,
+           const QStringList& arguments)
+{
+    if (launcher.isEmpty()) {
+        process.start(program, arguments);
+        return;
+    }
+    process.start(launcher.first(), launcher.mid(1) + QStringList{program} + arguments);
+}
+
 } // namespace
 
 bool inChildTest()
@@ -47,7 +59,7 @@ QString parameter(const char* name)
     return qEnvironmentVariable(name);
 }
 
-Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvironment& parameters)
+Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // This program's private home is not the child's to use (the child may
@@ -61,15 +73,14 @@ Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvi
     environment.insert(ChildMarker, QStringLiteral("1"));
     environment.insert(parameters);
 
-    const QStringList testArguments = {QStringLiteral("--gtest_filter=") + filter,
-                                       QStringLiteral("--gtest_also_run_disabled_tests")};
-    QStringList arguments = launcher.mid(1);
-    arguments << QCoreApplication::applicationFilePath() << testArguments;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launcher.first(),
-                launcher.isEmpty() ? testArguments : arguments);
+    start(child, launcher, QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--gtest_filter=%1.%2")
+               .arg(QString::fromLatin1(test->test_suite_name()),
+                    QString::fromLatin1(test->name()))});
     Run run;
     run.finished = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     run.exitCode = run.finished ? child.exitCode() : -1;
@@ -77,14 +88,6 @@ Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvi
     run.passed = run.finished && run.exitCode == 0 &&
                  run.output.contains(QStringLiteral("[  PASSED  ] 1 test."));
     return run;
-}
-
-Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters)
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return rerun(QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                             QString::fromLatin1(test->name())),
-                 launcher, parameters);
 }
 
 QStringList asUnprivileged()
@@ -102,14 +105,12 @@ std::optional<Run> rerunAsUnprivileged()
 
 Run runSave(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
-    QStringList command = runningAsRoot() ? asUnprivileged() : QStringList();
-    command << program << arguments;
     const StateFolder state;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(state.parameters());
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(command.first(), command.mid(1));
+    start(process, runningAsRoot() ? asUnprivileged() : QStringList(), program, arguments);
     Run run;
     if (!process.waitForStarted(10000))
         return run;

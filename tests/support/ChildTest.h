@@ -32,12 +32,10 @@ struct Run {
     QString output; // stdout and stderr, merged
 };
 
-// Runs the tests `filter` names (disabled ones included) again as `launcher` +
-// this program, with `parameters` added to the environment. The child makes
-// a private home of its own (HOME and the XDG folders), unless `parameters`
-// names HOME: it then keeps that and whatever XDG folders `parameters` names.
-Run rerun(const QString& filter, const QStringList& launcher,
-          const QProcessEnvironment& parameters = {});
+// Runs the current test again as `launcher` + this program, with `parameters`
+// added to the environment. The child makes a private home of its own (HOME
+// and the XDG folders), unless `parameters` names HOME: it then keeps that and
+// whatever XDG folders `parameters` names.
 Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters = {});
 
 // The launcher prefix that runs a program as user and group 65534.
