@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
 #include "FileModes.h"
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GarbageStore,
                                                    QByteArray("\xFF\xFE[\0C\0]\0\n\0", 10)},
                                            Garbage{"LineWithoutValue", "[Clorvane]\n%252Fa.sec\n"},
                                            Garbage{"ControlBytes", "\x01\x02\x03\x04"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Every byte but NUL can be part of a file name; the program gets the names as
 // Qt decodes them. Each decoded path keeps an entry of its own, found again by
@@ -180,6 +181,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoreModes,
                                            ModeCase{"FileReadableByAll", 0755, 0644},
                                            ModeCase{"FileWritableByAll", 0777, 0666},
                                            ModeCase{"FileReadableByGroup", 0750, 0640}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace
