@@ -58,9 +58,9 @@ void narrowNode(const QString& path, int typeFlag)
 
 // Makes the store's folder if need be, owner-only from the start, and narrows
 // it when it is already there as a folder of its own. Nothing when the file can
-// be written at `target`, else the errno of why not (0 when none was given). A folder reached
-// through a link, or the folder of a linked file's target, belongs to whoever made the link and
-// keeps its mode.
+// be written at `target`, else the errno of why not (0 when none was given).
+// A folder reached through a link, or the folder of a linked file's target,
+// belongs to whoever made the link and keeps its mode.
 std::optional<int> prepareFolder(const QString& filePath, const QString& target)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
@@ -105,15 +105,11 @@ void removeStaleCopies(const QString& target)
     }
 }
 
+// A failure with the system's reason for `errorNumber`, none for 0.
 WriteResult failure(FileError::Kind kind, const QString& path, int errorNumber)
 {
     return {false,
             FileError(kind, path, errorNumber != 0 ? qt_error_string(errorNumber) : QString())};
-}
-
-WriteResult failure(const QString& path, const QString& reason)
-{
-    return {false, FileError(FileError::Kind::System, path, reason)};
 }
 
 // Read as a regular file only, within MaxFileSize: a pipe or device put in the
@@ -124,8 +120,11 @@ WriteResult copyInto(const QString& path, QFile& copy)
         const ReadResult original = RegularFile::readWhole(path, MaxFileSize);
         if (!original.ok)
             return {false, original.error};
+        // The file classes' own error text is often no more than "Unknown error":
+        // the errno they leave is the reason.
+        errno = 0;
         if (copy.write(original.bytes) != original.bytes.size() || !copy.flush())
-            return failure(path, copy.errorString());
+            return failure(FileError::Kind::System, path, errno);
     }
     copy.close();
     return {true, {}};
@@ -217,8 +216,9 @@ WriteResult replace(const QString& filePath, const Change& change)
     removeStaleCopies(target);
 
     QTemporaryFile copy(copyTemplate(target));
+    errno = 0;
     if (!copy.open())
-        return failure(filePath, copy.errorString());
+        return failure(FileError::Kind::System, filePath, errno);
     QHash<QString, QVariant> entries;
     WriteResult changed = copyInto(target, copy);
     if (changed.ok)
