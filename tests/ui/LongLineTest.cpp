@@ -158,6 +158,25 @@ TEST_F(LongLine, EnterInAPieceEndsTheLineWithItsLineEnd)
     editor()->undo();
     editor()->undo();
     EXPECT_EQ(savedBytes(), bytes);
+
+    // A selection from the first line into a piece, deleted or typed over: the
+    // joined paragraph goes on as the piece did, with no line end of the first.
+    for (const bool typeOver : {false, true}) {
+        const int to = joins()[0] + 10;
+        QTextCursor cursor = editor()->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(positionOf(to), QTextCursor::KeepAnchor);
+        editor()->setTextCursor(cursor);
+        if (typeOver)
+            QTest::keyClicks(editor(), QStringLiteral("Z"));
+        else
+            QTest::keyClick(editor(), Qt::Key_Delete);
+        EXPECT_EQ(savedBytes(),
+                  "av" + QByteArray(typeOver ? "Z" : "") + line.mid(to) + "\rapr\xE8s")
+            << (typeOver ? "typed over" : "deleted");
+        editor()->undo();
+        ASSERT_EQ(savedBytes(), bytes);
+    }
 }
 
 TEST_F(LongLine, CopyAcrossJoinsGivesTheCharactersAlone)
