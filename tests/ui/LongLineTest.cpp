@@ -138,7 +138,7 @@ TEST_F(LongLine, IsHeldInParagraphsAndWrittenBackByteForByteAfterEditsInItsMiddl
     EXPECT_EQ(savedBytes(), bytes);
 }
 
-TEST_F(LongLine, EnterInAPieceEndsTheLineWithItsLineEnd)
+TEST_F(LongLine, EnterEndsTheLineWithItsLineEndAndDeletionsKeepTheJoins)
 {
     showDocument();
     const int at = joins()[1] - 10;
