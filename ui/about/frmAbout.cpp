@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmAbout.h"
+#include "about/frmAbout.h"
 
-#include "AboutTexts.h"
+#include "about/AboutTexts.h"
+#include "about/DesktopSystemRegistry.h"
+#include "about/StartSysInfo.h"
 #include "CommandTexts.h"
-#include "DesktopSystemRegistry.h"
 #include "FontSubstitutions.h"
 #include "QtUserDialogs.h"
-#include "StartSysInfo.h"
 #include "Twips.h"
 
 #include <QGuiApplication>

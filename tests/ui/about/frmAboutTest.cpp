@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmAbout.h"
+#include "about/frmAbout.h"
 
-#include "AboutTexts.h"
+#include "about/AboutTexts.h"
 #include "FakeToolPath.h"
 #include "ModalDriver.h"
 #include "ScriptedDialogs.h"
