@@ -64,12 +64,7 @@ std::optional<QString> DocumentCommands::loadSteps()
     // Given up at the password, or for want of memory, a Load leaves the
     // secured document's state as it found it; any other failure undoes nothing.
     auto keepDocumentKey = restoreDocumentKeyOnExit(m_state);
-    m_window.setTitle(comm.fileName());
-    // The store key is taken from the title, not the dialog, so that it is
-    // always the very path the window names and Save writes to.
-    m_state.DocPath = m_window.title();
-    // Lets the new title paint before a password prompt covers the window.
-    m_dialogs.pumpEvents();
+    nameLoadedDocument(comm.fileName());
 
     const GateDecision gate = passwordGate(m_state.DocPath, PaintTitle::AlreadyDone);
     if (gate.outcome == GateDecision::Outcome::StoreUnread)
@@ -100,6 +95,16 @@ bool DocumentCommands::chooseSecuredDocument(OpenFileDialog& comm)
     comm.setDialogTitle(CommandTexts::LoadDialogTitle);
     comm.setFilter(CommandTexts::LoadFilter);
     return comm.showOpen();
+}
+
+void DocumentCommands::nameLoadedDocument(const QString& fileName)
+{
+    m_window.setTitle(fileName);
+    // The store key is taken from the title, not the dialog, so that it is
+    // always the very path the window names and Save writes to.
+    m_state.DocPath = m_window.title();
+    // Lets the new title paint before a password prompt covers the window.
+    m_dialogs.pumpEvents();
 }
 
 void DocumentCommands::abandonLoad(const QString& message)

@@ -44,6 +44,8 @@ private:
     std::optional<QString> loadSteps();
     // Shows the Load dialog; false when it is cancelled.
     bool chooseSecuredDocument(OpenFileDialog& comm);
+    // Names the chosen file in the title and in DocPath, and lets the title paint.
+    void nameLoadedDocument(const QString& fileName);
     // Ends a Load that failed or was cancelled, showing `message` if there is one.
     void abandonLoad(const QString& message);
     // The gate of the document whose store key is `key`: reads its store entry
