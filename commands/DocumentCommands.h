@@ -3,11 +3,11 @@
 
 #include "WindowCommands.h"
 
-class OpenFileDialog;
-
 #include <optional>
 #include <QByteArray>
 #include <QString>
+
+class OpenFileDialog;
 
 // Load, Open and Save of the Fichier menu.
 class DocumentCommands : private WindowCommands {
