@@ -13,10 +13,7 @@ setup=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+source "$(dirname "$0")/../../scripts/ordinary_user.sh"
 cp "$setup" "$work/setup.sh"
 
 mkdir "$work/bin"

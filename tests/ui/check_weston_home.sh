@@ -25,10 +25,7 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+source "$(dirname "$0")/../../scripts/ordinary_user.sh"
 
 # A font folder and a system cache of it made by its owner (this user), the
 # cache folder closed to the one who runs the program, then the font folder
