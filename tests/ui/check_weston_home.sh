@@ -27,27 +27,38 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 source "$(dirname "$0")/../../scripts/ordinary_user.sh"
 
-# A font folder and a system cache of it made by its owner (this user), the
-# cache folder closed to the one who runs the program, then the font folder
-# changed after the cache was written. The cache folders are those of the
-# system's own configuration.
-mkdir "$work/fonts" "$work/system-cache"
+# A font folder whose system cache the one who runs the program may not
+# rewrite. As root: a cache made by root in a folder of root's, then the font
+# folder changed after it, so that the cache is out of date. An ordinary user
+# cannot close a folder of their own to fontconfig (it opens it again), so the
+# system's own cache folder stands in, where no cache of this font folder is.
+# Either way the other cache folders are those of the system's configuration.
+mkdir "$work/fonts"
 cp "$font" "$work/fonts/"
+if [ ${#as_user[@]} -gt 0 ]; then
+  system_cache=$work/system-cache
+  mkdir "$system_cache"
+else
+  system_cache=/var/cache/fontconfig
+  [ -d "$system_cache" ] && [ ! -w "$system_cache" ] ||
+    { echo "SKIP: no system font cache folder closed to this user"; exit 77; }
+fi
 cat >"$work/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <dir>$work/fonts</dir>
-  <cachedir>$work/system-cache</cachedir>
+  <cachedir>$system_cache</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <cachedir>~/.fontconfig</cachedir>
 </fontconfig>
 CONF
 export FONTCONFIG_FILE=$work/fonts.conf
-touch -d '-1 hour' "$work/fonts"
-fc-cache "$work/fonts"
-touch "$work/fonts"
-chmod 555 "$work/system-cache"
+if [ ${#as_user[@]} -gt 0 ]; then
+  touch -d '-1 hour' "$work/fonts"
+  fc-cache "$work/fonts"
+  touch "$work/fonts"
+fi
 
 # in_home HOME COMMAND...: runs COMMAND as the ordinary user with only HOME set
 # of the folders a program keeps its files in.
