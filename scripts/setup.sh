@@ -35,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
 These Debian packages are missing: ${missing[*]}
 There is no sudo here to install them with. As root, run this command:
   apt-get update && apt-get install --no-install-recommends ${missing[*]}
-then run this script again as yourself.
+then run your command (scripts/run.sh or scripts/test.sh) again as yourself.
 EOF
     exit 1
   fi
