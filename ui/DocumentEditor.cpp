@@ -6,10 +6,13 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,6 +30,22 @@ struct Run {
     LineEnd lineEnd;
 };
 
+// The editor's text can be made larger or smaller than the designed 8 points,
+// within sizes a text is still read at.
+constexpr int SmallestEditorPoints = 4;
+constexpr int LargestEditorPoints = 72;
+
+// The editor takes every attribute of its font from the form but one: every
+// character of a document is in a Latin code page, where shaping adds only
+// kerning and ligatures, and without it a line of megabytes is laid out in
+// about half the time.
+QFont editorFont()
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 } // namespace
 
 DocumentEditor::DocumentEditor(QWidget* parent)
@@ -34,6 +53,54 @@ DocumentEditor::DocumentEditor(QWidget* parent)
     , m_longLines(new LongLines(this))
 {
     EditorAccessible::install();
+    setFont(editorFont());
+    addZoomKeys();
+    viewport()->installEventFilter(this);
+}
+
+void DocumentEditor::addZoomKeys()
+{
+    auto* zoomIn = new QShortcut(this);
+    zoomIn->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QShortcut::activated, this, [this] { zoomBy(1); });
+    auto* zoomOut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), this);
+    connect(zoomOut, &QShortcut::activated, this, [this] { zoomBy(-1); });
+    auto* zoomReset = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    connect(zoomReset, &QShortcut::activated, this, &DocumentEditor::resetZoom);
+}
+
+void DocumentEditor::zoomBy(int points)
+{
+    const int size = font().pointSize();
+    const int wanted = std::clamp(size + points, SmallestEditorPoints, LargestEditorPoints);
+    if (wanted == size)
+        return;
+    QFont zoomed = font();
+    zoomed.setPointSize(wanted);
+    setFont(zoomed);
+}
+
+void DocumentEditor::resetZoom()
+{
+    setFont(editorFont());
+}
+
+bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over the text, taken before the editor scrolls with it.
+    if (event->type() == QEvent::Wheel && watched == viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // A wheel notch is 120 eighths of a degree; touchpads send less at a time.
+        m_wheelZoom += wheel->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        zoomBy(steps);
+        return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void DocumentEditor::setDocumentText(QString text)
