@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -170,16 +169,6 @@ Keys typeInTheMiddle(QPlainTextEdit* editor)
     return {median(typed), median(undo), median(backspace), median(enter)};
 }
 
-qint64 peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)"))
-                                              .match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +204,6 @@ int main(int argc, char** argv)
                 "\"peak_kib\":%lld}\n",
                 qPrintable(name), load / 1e9, scrolled / 1e9, static_cast<long long>(characters),
                 keys.typed, keys.undo, keys.backspace, keys.enter,
-                static_cast<long long>(peakResidentKiB()));
+                static_cast<long long>(BenchWindow::peakResidentKiB()));
     return 0;
 }
