@@ -27,7 +27,10 @@
 //   prepare DIR [BYTES]  writes DIR/KIND-SIZE-one.sec and DIR/KIND-SIZE-lines.sec
 //                        for every kind at BYTES (10 MiB), and the letters at a
 //                        tenth and a hundredth of it
-//   load DIR NAME        Load of DIR/NAME.sec, then scrolling: to the end and back,
+//   load DIR NAME [TIMES] Load of DIR/NAME.sec (the median of TIMES Loads one
+//                        after the other, for a document loaded in a few
+//                        milliseconds, where one stall of the machine would
+//                        be most of a single figure), then scrolling: to the end and back,
 //                        20 pages down and 20 single steps, each painted; then, in
 //                        the middle of the text, ten times a character typed, its
 //                        undo, a Backspace and an Enter, each painted; and the
@@ -182,8 +185,9 @@ int main(int argc, char** argv)
         return prepare(QDir(args.at(2)), args.size() == 4
                                              ? args.at(3).toLongLong()
                                              : BenchConfig::size(10 * BenchConfig::MiB, 256 << 10));
-    if (args.size() != 4 || args.at(1) != QStringLiteral("load")) {
-        std::fputs("usage: clorvane_bench_long_line prepare DIR [BYTES] | load DIR NAME\n", stderr);
+    if ((args.size() != 4 && args.size() != 5) || args.at(1) != QStringLiteral("load")) {
+        std::fputs("usage: clorvane_bench_long_line prepare DIR [BYTES] | load DIR NAME [TIMES]\n",
+                   stderr);
         return 2;
     }
     const QDir dir(args.at(2));
@@ -193,8 +197,12 @@ int main(int argc, char** argv)
 
     Clorvane window(dir.filePath(QStringLiteral("store.ini")));
     BenchWindow::show(window);
-    const qint64 load =
-        BenchWindow::loadThroughMenu(window, dir.filePath(name + QStringLiteral(".sec")));
+    const int times = args.size() == 5 ? std::max(1, args.at(4).toInt()) : 1;
+    std::vector<double> loads;
+    for (int time = 0; time < times; ++time)
+        loads.push_back(double(
+            BenchWindow::loadThroughMenu(window, dir.filePath(name + QStringLiteral(".sec")))));
+    const double load = median(loads);
     QPlainTextEdit* editor = BenchWindow::editor(window);
     const qint64 characters = editor->document()->characterCount();
     const qint64 scrolled = scroll(editor);

@@ -65,26 +65,27 @@ else
   big=10M mid=1M small=102K kind_runs=3
 fi
 kinds="digits repeated spaces tabs cp1252 base64 mix"
-long_runs() { # PLATFORM RUNS NAME...
-  local platform=$1 runs=$2
-  shift 2
+long_runs() { # PLATFORM RUNS TIMES NAME...: each run the median of TIMES Loads in one process
+  local platform=$1 runs=$2 times=$3
+  shift 3
   local launch=()
   [ "$platform" = x11 ] && launch=(env QT_QPA_PLATFORM=xcb xvfb-run -a)
   for _ in $(seq "$runs"); do
     for name in "$@"; do
       for shape in one lines; do
-        "${launch[@]}" "$bin/clorvane_bench_long_line" load "$work" "$name-$shape" 2>/dev/null |
+        "${launch[@]}" "$bin/clorvane_bench_long_line" load "$work" "$name-$shape" "$times" 2>/dev/null |
           jq -c --arg p "$platform" '. + {platform: $p}' >>"$work/long.jsonl"
       done
     done
   done
 }
-long_runs offscreen "$load_runs" "letters-$big" "letters-$mid" "letters-$small"
-for kind in $kinds; do long_runs offscreen "$kind_runs" "$kind-$big"; done
+long_runs offscreen "$load_runs" 1 "letters-$big"
+long_runs offscreen "$load_runs" 9 "letters-$mid" "letters-$small"
+for kind in $kinds; do long_runs offscreen "$kind_runs" 1 "$kind-$big"; done
 x11=0
 if [ "$quick" != 1 ] && command -v xvfb-run >/dev/null; then
   x11=1
-  long_runs x11 "$load_runs" "letters-$big"
+  long_runs x11 "$load_runs" 1 "letters-$big"
 fi
 
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
