@@ -39,8 +39,8 @@ inline constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
 class LongLines : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype Longest = 8192;
-    static constexpr qsizetype Piece = 4096;
+    static constexpr qsizetype Longest = 4096;
+    static constexpr qsizetype Piece = 2048;
 
     explicit LongLines(QPlainTextEdit* editor);
 
