@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QStringView>
+#include <QTextCursor>
+
+#include <optional>
 
 // The editor `Text1`. A document may hold three kinds of line end (CR LF, a
 // lone LF, a lone CR) and must come back byte for byte, but Qt's text document
@@ -13,7 +17,8 @@
 //
 // Enter and a pasted line break end the line with the line end of the line
 // they are typed in (CR LF in a new text), so a file keeps its own kind of
-// line end; Shift+Enter types U+2028, a lone LF.
+// line end; Shift+Enter ends it with a lone LF. Removals take away exactly
+// what they cover (LineEndEditing), and a copy keeps every character.
 class DocumentEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -24,8 +29,22 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The edits the text document would make with line ends of its own
+    // choosing: Enter, Shift+Enter, Cut, a removal that joins lines, a text
+    // typed over more than one line. False for any other key.
+    bool editKeepingLineEnds(QKeyEvent* event);
+    // What a removal key takes away, selected; nullopt for other keys.
+    std::optional<QTextCursor> removalBy(QKeyEvent* event) const;
+    static bool typesText(const QKeyEvent* event);
+    void typeIn(QTextCursor& cursor, QStringView text);
+    void cutSelection();
+    void removeSelected();
+
     // True from the moment a text with a lone LF or CR was set: only then can
     // a block have a line end other than CR LF, so only then must the blocks
     // be looked at when the text is read.
