@@ -3,6 +3,7 @@
 
 #include "LineEndEditing.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -263,4 +264,24 @@ void DocumentEditor::contextMenuEvent(QContextMenuEvent* event)
         }
     }
     menu->popup(event->globalPos());
+}
+
+void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A text an input method commits over a selection of more than one line
+    // replaces it as a typed key does, in the same undo step.
+    QTextCursor cursor = textCursor();
+    const bool overLines = !isReadOnly() && !event->commitString().isEmpty() &&
+                           cursor.hasSelection() &&
+                           document()->findBlock(cursor.selectionStart()) !=
+                               document()->findBlock(cursor.selectionEnd());
+    if (!overLines) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    cursor.beginEditBlock();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+    QPlainTextEdit::inputMethodEvent(event);
+    cursor.endEditBlock();
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -20,7 +21,8 @@
 namespace EditorKeys {
 
 enum class Key {
-    Type, // the character of the action
+    Type,   // the character of the action, as a key
+    Commit, // the character of the action, from an input method
     Enter,
     ShiftEnter,
     Backspace,
@@ -90,6 +92,8 @@ inline QString nameOf(const Action& action)
 {
     if (action.key == Key::Type)
         return QStringLiteral("'") + action.character;
+    if (action.key == Key::Commit)
+        return QStringLiteral("~") + action.character;
     for (const Named& named : Names)
         if (named.key == action.key)
             return QLatin1String(named.name);
@@ -104,13 +108,14 @@ inline QString namesOf(const std::vector<Action>& actions)
     return names.join(u' ');
 }
 
-// "'x" types x; every other word is a name above.
+// "'x" types x, "~x" commits it from an input method; every other word is a
+// name above.
 inline std::vector<Action> parse(const QString& line)
 {
     std::vector<Action> actions;
     for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
-        if (word.startsWith(u'\'') && word.size() == 2) {
-            actions.push_back({Key::Type, word[1]});
+        if ((word.startsWith(u'\'') || word.startsWith(u'~')) && word.size() == 2) {
+            actions.push_back({word[0] == u'~' ? Key::Commit : Key::Type, word[1]});
             continue;
         }
         bool found = false;
@@ -157,6 +162,12 @@ inline void press(QPlainTextEdit* editor, const Action& action)
     case Key::Type:
         ModalDriver::typeText(editor, QString(action.character));
         break;
+    case Key::Commit: {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(action.character));
+        QApplication::sendEvent(editor, &commit);
+        break;
+    }
     case Key::Enter:
         click(Qt::Key_Return);
         break;

@@ -277,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
          "axd\nef"},
         {"SelectionAcrossLinesCutAndPasted", "ab\rcd\nef",
          "C-Home Right S-Right S-Right S-Right Cut C-End Paste", "ad\nefb\nc"},
+        {"InputMethodOverASelectionAcrossLines", "ab\rcd\nef",
+         "C-Home Right S-Right S-Right S-Right ~x", "axd\nef"},
         {"MenuCutAcrossLines", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right MenuCut",
          "ad\nef"},
         {"MenuDeleteAcrossLines", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right MenuDelete",

@@ -121,6 +121,7 @@ public:
     {
         switch (action.key) {
         case Key::Type:
+        case Key::Commit:
             removeSelection();
             insert(QByteArray(1, byteOf(action.character)));
             return true;
@@ -300,13 +301,13 @@ Plan planFor(std::uint64_t seed)
     // Weighted as a user types: mostly letters and moves, then line breaks
     // and removals, then the clipboard and undo.
     const std::pair<Key, int> weights[] = {
-        {Key::Type, 18},     {Key::Enter, 7},      {Key::ShiftEnter, 5}, {Key::Backspace, 7},
-        {Key::Delete, 7},    {Key::Left, 5},       {Key::Right, 5},      {Key::Up, 3},
-        {Key::Down, 3},      {Key::ShiftLeft, 5},  {Key::ShiftRight, 5}, {Key::ShiftUp, 2},
-        {Key::ShiftDown, 2}, {Key::Home, 2},       {Key::End, 2},        {Key::ShiftHome, 2},
-        {Key::ShiftEnd, 2},  {Key::CtrlHome, 2},   {Key::CtrlEnd, 2},    {Key::Cut, 3},
-        {Key::Copy, 3},      {Key::Paste, 4},      {Key::Undo, 4},       {Key::Redo, 3},
-        {Key::MenuCut, 1},   {Key::MenuDelete, 1},
+        {Key::Type, 15},     {Key::Commit, 3},    {Key::Enter, 7},      {Key::ShiftEnter, 5},
+        {Key::Backspace, 7}, {Key::Delete, 7},    {Key::Left, 5},       {Key::Right, 5},
+        {Key::Up, 3},        {Key::Down, 3},      {Key::ShiftLeft, 5},  {Key::ShiftRight, 5},
+        {Key::ShiftUp, 2},   {Key::ShiftDown, 2}, {Key::Home, 2},       {Key::End, 2},
+        {Key::ShiftHome, 2}, {Key::ShiftEnd, 2},  {Key::CtrlHome, 2},   {Key::CtrlEnd, 2},
+        {Key::Cut, 3},       {Key::Copy, 3},      {Key::Paste, 4},      {Key::Undo, 4},
+        {Key::Redo, 3},      {Key::MenuCut, 1},   {Key::MenuDelete, 1},
     };
     int total = 0;
     for (const auto& [key, weight] : weights)
@@ -317,7 +318,7 @@ Plan planFor(std::uint64_t seed)
             if ((pick -= weight) >= 0)
                 continue;
             Action action{key, {}};
-            if (key == Key::Type)
+            if (key == Key::Type || key == Key::Commit)
                 action.character = QChar(Letters[below(std::size(Letters))].character);
             plan.actions.push_back(action);
             break;
