@@ -63,7 +63,7 @@ void DocumentCommands::load()
             verifier = m_state.PassWord;
             return failure;
         };
-        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
+        if (!passwordGate(m_state.DocPath, readAgain, refusal)) {
             m_state.DocPath = previousDocPath;
             m_state.PassWord = previousPassWord;
             return abandonLoad(refusal);
@@ -106,33 +106,27 @@ std::optional<QString> DocumentCommands::readPassWord()
     return std::nullopt;
 }
 
-bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
-                                    const ReadEntry& readAgain, QString& refusal)
+bool DocumentCommands::passwordGate(const QString& documentPath, const ReadEntry& readAgain,
+                                    QString& refusal)
 {
-    // A verifier that cannot be checked would ask for ever.
-    const auto uncheckable = [&](const QString& entry) {
-        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
-        if (checkable == PasswordStore::Checkable::Yes)
-            return false;
-        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
-        return true;
-    };
-    if (uncheckable(verifier))
-        return false;
-    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-    // Read again right before asking: the answer is checked against the entry
-    // as it stands when the prompt opens, whoever wrote it last.
-    QString current;
-    if (const std::optional<QString> failure = readAgain(current)) {
+    // Read again before the message: the answer is checked against the entry
+    // as it stands then.
+    QString verifier;
+    if (const std::optional<QString> failure = readAgain(verifier)) {
         refusal = *failure;
         return false;
     }
     // The password was taken off meanwhile: there is nothing left to ask.
-    if (current.isEmpty())
+    if (verifier.isEmpty())
         return true;
-    if (uncheckable(current))
+    // A verifier that cannot be checked would ask for ever.
+    const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
+    if (checkable != PasswordStore::Checkable::Yes) {
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
         return false;
-    return askUntilVerified(CommandTexts::AskPassword, current);
+    }
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
+    return askUntilVerified(CommandTexts::AskPassword, verifier);
 }
 
 void DocumentCommands::open()
@@ -168,9 +162,14 @@ void DocumentCommands::open()
             m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
     };
     const PasswordStore::Value entry = m_store.read(key);
+    // A store that cannot be read cannot say whether the file has an entry,
+    // and the scrambling keeps no file from another program: the user is
+    // told, and the file opened.
     if (!entry.ok)
-        return refuse(CommandMessages::storeFailure(entry.error));
-    if (!entry.verifier.isEmpty()) {
+        m_dialogs.messageBox(
+            CommandTexts::OpenedWithoutStore.arg(CommandMessages::storeFailure(entry.error), key),
+            Buttons::Ok, Icon::Warning);
+    else if (!entry.verifier.isEmpty()) {
         // Lets the new title paint before the gate covers the window.
         m_dialogs.pumpEvents();
         const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
@@ -181,7 +180,7 @@ void DocumentCommands::open()
             return std::nullopt;
         };
         QString refusal;
-        if (!passwordGate(key, entry.verifier, readAgain, refusal))
+        if (!passwordGate(key, readAgain, refusal))
             return refuse(refusal);
     }
     if (!showDocument(document.bytes))

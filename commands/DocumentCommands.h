@@ -26,14 +26,14 @@ private:
     // Reads the store entry again into `verifier`; the message to show when the
     // store cannot be read.
     using ReadEntry = std::function<std::optional<QString>(QString& verifier)>;
-    // The gate of a document whose store entry is `verifier`: the information
-    // message, then the masked prompt until the answer verifies against the
-    // entry as `readAgain` finds it when the prompt opens. False when the user
-    // cancels, the store cannot be read, or the verifier cannot be checked:
-    // `refusal` then says why (nothing for a cancel), and an entry that cannot
-    // be checked is refused before anything is asked.
-    bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
-                      QString& refusal);
+    // The gate of a document found to have a store entry: the entry read again
+    // by `readAgain`, then the information message, then the masked prompt
+    // until the answer verifies against the entry as read again. True at once,
+    // with nothing asked, when the entry has gone meanwhile. False when the
+    // user cancels, the store cannot be read, or the verifier cannot be
+    // checked: `refusal` then says why (nothing for a cancel), and an entry
+    // that cannot be checked is refused before anything is asked.
+    bool passwordGate(const QString& documentPath, const ReadEntry& readAgain, QString& refusal);
     // Puts a read document's bytes into the editor as text, and lets the bytes
     // go. False, with the editor and `bytes` untouched, when the text cannot
     // get its memory.
