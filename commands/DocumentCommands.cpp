@@ -21,71 +21,90 @@ namespace {
 using Buttons = UserDialogs::Buttons;
 using Icon = UserDialogs::Icon;
 
+// Puts DocPath and PassWord back as they are now when the scope ends, unless
+// it is dismissed first.
+[[nodiscard]] auto restoreDocumentKeyOnExit(DocumentState& state)
+{
+    return qScopeGuard([&state, docPath = state.DocPath, passWord = state.PassWord]() mutable {
+        state.DocPath = std::move(docPath);
+        state.PassWord = std::move(passWord);
+    });
+}
+
 } // namespace
 
 void DocumentCommands::load()
 {
+    // Every failed step ends the Load at once; the restores and wipes of the
+    // steps are done before the window is told.
+    if (const std::optional<QString> failure = loadSteps())
+        abandonLoad(*failure);
+}
+
+std::optional<QString> DocumentCommands::loadSteps()
+{
     OpenFileDialog& comm = m_window.Comm();
+    if (!chooseSecuredDocument(comm))
+        return QString();
+
+    DocumentFiles::SecuredDocument document;
+    // The unscrambled text goes to the editor or is wiped: a protected document
+    // whose password was not given must not linger in freed memory.
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.text.bytes); });
+    {
+        BusyScope busy(m_window);
+        document = DocumentFiles::readSecuredDocumentWithLineEnd(comm.fileName());
+    }
+    // A file too short to hold its line end is named and gated like any other,
+    // and fails only where its text would be shown.
+    const bool tooShort = document.text.error.kind == FileError::Kind::TooShort;
+    if (!document.text.ok && !tooShort)
+        return CommandMessages::readFailure(document.text.error);
+
+    // Given up at the password, or for want of memory, a Load leaves the
+    // secured document's state as it found it; any other failure undoes nothing.
+    auto keepDocumentKey = restoreDocumentKeyOnExit(m_state);
+    nameLoadedDocument(comm.fileName());
+
+    const GateDecision gate = passwordGate(m_state.DocPath, PaintTitle::AlreadyDone);
+    if (gate.outcome == GateDecision::Outcome::StoreUnread)
+        keepDocumentKey.dismiss();
+    if (!gate.opens())
+        return gate.refusal;
+    m_state.PassWord = gate.verifier;
+
+    if (tooShort) {
+        keepDocumentKey.dismiss();
+        return CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}});
+    }
+    const qint64 fileSize = document.text.bytes.size() + document.lineEnd.size();
+    if (!showDocument(document.text.bytes))
+        return CommandMessages::notShownForMemory(m_state.DocPath, fileSize);
+    keepDocumentKey.dismiss();
+    // Taken only by a Load that goes through: one given up leaves the ending
+    // of the document the editor still holds.
+    m_state.LineEndPath = m_state.DocPath;
+    m_state.LineEnd = std::move(document.lineEnd);
+    m_window.enableSave();
+    return std::nullopt;
+}
+
+bool DocumentCommands::chooseSecuredDocument(OpenFileDialog& comm)
+{
     comm.setCancelError(true);
     comm.setDialogTitle(CommandTexts::LoadDialogTitle);
     comm.setFilter(CommandTexts::LoadFilter);
-    if (!comm.showOpen())
-        return abandonLoad();
+    return comm.showOpen();
+}
 
-    // A Load given up at the password leaves the document state as it found it.
-    const QString previousDocPath = m_state.DocPath;
-    const QString previousPassWord = m_state.PassWord;
-    ReadResult document;
-    // The unscrambled text goes to the editor or is wiped: a protected document
-    // whose password was not given must not linger in freed memory.
-    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
-    {
-        BusyScope busy(m_window);
-        document = DocumentFiles::readUnscrambled(comm.fileName());
-    }
-    if (!document.ok)
-        return abandonLoad(CommandMessages::readFailure(document.error));
-    const qint64 fileSize = document.bytes.size();
-
-    m_window.setTitle(comm.fileName());
+void DocumentCommands::nameLoadedDocument(const QString& fileName)
+{
+    m_window.setTitle(fileName);
     // The store key is taken from the title, not the dialog, so that it is
     // always the very path the window names and Save writes to.
     m_state.DocPath = m_window.title();
     // Lets the new title paint before a password prompt covers the window.
     m_dialogs.pumpEvents();
-
-    if (const std::optional<QString> failure = readPassWord())
-        return abandonLoad(*failure);
-    if (!m_state.PassWord.isEmpty()) {
-        QString refusal;
-        const auto readAgain = [this](QString& verifier) {
-            const std::optional<QString> failure = readPassWord();
-            verifier = m_state.PassWord;
-            return failure;
-        };
-        if (!passwordGate(m_state.DocPath, readAgain, refusal)) {
-            m_state.DocPath = previousDocPath;
-            m_state.PassWord = previousPassWord;
-            return abandonLoad(refusal);
-        }
-    }
-
-    QByteArray lineEnd = DocumentFiles::storedLineEnd(document.bytes);
-    if (!DocumentFiles::dropStoredLineEnd(document.bytes))
-        return abandonLoad(
-            CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
-    if (!showDocument(document.bytes)) {
-        // The editor keeps the document it had, and so does the state.
-        const QString shown = m_state.DocPath;
-        m_state.DocPath = previousDocPath;
-        m_state.PassWord = previousPassWord;
-        return abandonLoad(CommandMessages::notShownForMemory(shown, fileSize));
-    }
-    // Taken only by a Load that goes through: one given up leaves the ending
-    // of the document the editor still holds.
-    m_state.LineEndPath = m_state.DocPath;
-    m_state.LineEnd = std::move(lineEnd);
-    m_window.enableSave();
 }
 
 void DocumentCommands::abandonLoad(const QString& message)
@@ -97,36 +116,33 @@ void DocumentCommands::abandonLoad(const QString& message)
         m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
 }
 
-std::optional<QString> DocumentCommands::readPassWord()
+DocumentCommands::GateDecision DocumentCommands::passwordGate(const QString& key, PaintTitle paint)
 {
-    const PasswordStore::Value entry = m_store.read(m_state.DocPath);
+    using Outcome = GateDecision::Outcome;
+    const PasswordStore::Value entry = m_store.read(key);
     if (!entry.ok)
-        return CommandMessages::storeFailure(entry.error);
-    m_state.PassWord = entry.verifier;
-    return std::nullopt;
-}
-
-bool DocumentCommands::passwordGate(const QString& documentPath, const ReadEntry& readAgain,
-                                    QString& refusal)
-{
-    // Read again before the message: the answer is checked against the entry
-    // as it stands then.
-    QString verifier;
-    if (const std::optional<QString> failure = readAgain(verifier)) {
-        refusal = *failure;
-        return false;
-    }
+        return {Outcome::StoreUnread, {}, CommandMessages::storeFailure(entry.error)};
+    if (entry.verifier.isEmpty())
+        return {Outcome::Unprotected, {}, {}};
+    if (paint == PaintTitle::BeforeAsking)
+        m_dialogs.pumpEvents();
+    // Read again before the information message: the answer is checked against
+    // the entry as it stands then, whatever happens to the store while the
+    // message is up.
+    const PasswordStore::Value current = m_store.read(key);
+    if (!current.ok)
+        return {Outcome::Refused, {}, CommandMessages::storeFailure(current.error)};
     // The password was taken off meanwhile: there is nothing left to ask.
-    if (verifier.isEmpty())
-        return true;
+    if (current.verifier.isEmpty())
+        return {Outcome::Unprotected, {}, {}};
     // A verifier that cannot be checked would ask for ever.
-    const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
-    if (checkable != PasswordStore::Checkable::Yes) {
-        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
-        return false;
-    }
+    const PasswordStore::Checkable checkable = PasswordStore::checkable(current.verifier);
+    if (checkable != PasswordStore::Checkable::Yes)
+        return {Outcome::Refused, {}, CommandMessages::uncheckablePassword(key, checkable)};
     m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-    return askUntilVerified(CommandTexts::AskPassword, verifier);
+    if (!askUntilVerified(CommandTexts::AskPassword, current.verifier))
+        return {Outcome::Refused, {}, {}};
+    return {Outcome::Unlocked, current.verifier, {}};
 }
 
 void DocumentCommands::open()
@@ -161,28 +177,15 @@ void DocumentCommands::open()
         if (!message.isEmpty())
             m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
     };
-    const PasswordStore::Value entry = m_store.read(key);
+    const GateDecision gate = passwordGate(key, PaintTitle::BeforeAsking);
     // A store that cannot be read cannot say whether the file has an entry,
     // and the scrambling keeps no file from another program: the user is
     // told, and the file opened.
-    if (!entry.ok)
-        m_dialogs.messageBox(
-            CommandTexts::OpenedWithoutStore.arg(CommandMessages::storeFailure(entry.error), key),
-            Buttons::Ok, Icon::Warning);
-    else if (!entry.verifier.isEmpty()) {
-        // Lets the new title paint before the gate covers the window.
-        m_dialogs.pumpEvents();
-        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
-            const PasswordStore::Value again = m_store.read(key);
-            if (!again.ok)
-                return CommandMessages::storeFailure(again.error);
-            verifier = again.verifier;
-            return std::nullopt;
-        };
-        QString refusal;
-        if (!passwordGate(key, readAgain, refusal))
-            return refuse(refusal);
-    }
+    if (gate.outcome == GateDecision::Outcome::StoreUnread)
+        m_dialogs.messageBox(CommandTexts::OpenedWithoutStore.arg(gate.refusal, key), Buttons::Ok,
+                             Icon::Warning);
+    else if (!gate.opens())
+        return refuse(gate.refusal);
     if (!showDocument(document.bytes))
         return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));
     // A plain file has no stored line end: a Save of it, even to the file last

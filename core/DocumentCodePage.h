@@ -33,7 +33,9 @@ QString toEditorText(QByteArrayView document);
 // Plane included.
 QByteArray fromEditorText(QStringView editor);
 
-// The code page alone, without touching line breaks.
+// The code page alone, without touching line breaks. The program itself
+// crosses only through the two calls above; these are the oracle the tests and
+// the fuzzer hold the kernels and the line-end table against.
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 

@@ -16,6 +16,7 @@ build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
 editor_seconds=${FUZZ_EDITOR_SECONDS:-$seconds}
 source "$root/scripts/jobs.sh"
+source "$root/scripts/private_home.sh"
 targets=(fuzz_secured_document fuzz_code_page fuzz_store_key fuzz_store_value)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_FUZZ=ON \
@@ -33,23 +34,26 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/tmp"
   cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/corpus/"
-  # A private TMPDIR keeps the files a target writes out of the shared /tmp.
-  TMPDIR="$work/$target/tmp" "$build/tests/fuzz/$target" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/$target/" "$work/$target/corpus" \
-    >"$work/$target/log" 2>&1 &
+  # A private TMPDIR and home keep the files a target writes out of the
+  # shared /tmp and the user's home.
+  (
+    private_home "$work/$target"
+    TMPDIR="$work/$target/tmp" exec "$build/tests/fuzz/$target" \
+      -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/$target/" "$work/$target/corpus"
+  ) >"$work/$target/log" 2>&1 &
   pids+=($!)
 done
 
 editor_pid=
 if ((editor_seconds > 0)); then
-  # A home of its own, as the suite runs.
-  mkdir -p "$work/editor_model/home"
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
-    HOME="$work/editor_model/home" QT_QPA_PLATFORM=offscreen \
-    CLORVANE_EDITOR_MODEL_SECONDS="$editor_seconds" \
-    "$root/build-test/tests/ui/ui_tests" --gtest_filter='EditorModelTest.*' \
-    >"$work/editor_model/log" 2>&1 &
+  mkdir -p "$work/editor_model/tmp"
+  (
+    private_home "$work/editor_model"
+    TMPDIR="$work/editor_model/tmp" QT_QPA_PLATFORM=offscreen \
+      CLORVANE_EDITOR_MODEL_SECONDS="$editor_seconds" \
+      exec "$root/build-test/tests/ui/ui_tests" --gtest_filter='EditorModelTest.*'
+  ) >"$work/editor_model/log" 2>&1 &
   editor_pid=$!
 fi
 

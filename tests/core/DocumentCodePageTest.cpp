@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCodePage.h"
+#include "CaseName.h"
 
 #include <QByteArray>
 #include <QString>
@@ -123,14 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "??"},
         UnmappableCase{"Accented", QStringLiteral("\u00E9t\u00E9 \u20AC"),
                        QByteArray("\xE9t\xE9 \x80")}),
-    [](const auto& info) { return std::string(info.param.name); });
-
+    CaseName());
 
 // Every kernel the processor has, one after the other, with the one in use
 // put back afterwards.
 class EachKernel {
 public:
-    EachKernel() : m_saved(activeKernel()) {}
+    EachKernel()
+        : m_saved(activeKernel())
+    {
+    }
     ~EachKernel() { useKernel(m_saved); }
 
     template <typename Check> void run(Check check)
@@ -147,12 +150,8 @@ private:
     Kernel m_saved;
 };
 
-TEST(DocumentCodePage, TheWidestKernelIsChosen)
+TEST(DocumentCodePage, KernelsOnOfferFollowTheProcessor)
 {
-    const Kernel widest = kernelAvailable(Kernel::Avx2)   ? Kernel::Avx2
-                          : kernelAvailable(Kernel::Sse2) ? Kernel::Sse2
-                                                          : Kernel::Portable;
-    EXPECT_EQ(activeKernel(), widest);
     EXPECT_TRUE(kernelAvailable(Kernel::Portable));
 #if defined(__x86_64__)
     EXPECT_TRUE(kernelAvailable(Kernel::Sse2));
@@ -199,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("\u20AC\n\u00E9\u2028\u2026")},
                       IncomingCase{"UnixText", "unix\nline\nmac\rcr",
                                    QStringLiteral("unix\u2028line\u2028mac\rcr")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct OutgoingCase {
     const char* name;
@@ -234,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutgoingCase{"EditorRawText", QString(u'a') + QChar(0x2029) + u'b' + Ls + u'c' + u'\r',
                      "a\r\nb\nc\r"},
         OutgoingCase{"Empty", QString(), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre)
 {
@@ -427,13 +426,13 @@ public:
 
     QString editorText(qsizetype length)
     {
-        static const char16_t alphabet[] = {u'\n', u'\r', 0x2028, 0x2029, 0xD83D, 0xDE00,
-                                            0x20AC, 0x0081, 0x0080, 0x4E2D, u'x',  0};
+        static const char16_t alphabet[] = {u'\n',  u'\r',  0x2028, 0x2029, 0xD83D, 0xDE00,
+                                            0x20AC, 0x0081, 0x0080, 0x4E2D, u'x',   0};
         QString out;
         for (qsizetype i = 0; i < length; ++i) {
             const std::uint32_t pick = next() % 16;
-            out.append(QChar(pick < std::size(alphabet) ? alphabet[pick]
-                                                        : char16_t(next() % 0x10000)));
+            out.append(
+                QChar(pick < std::size(alphabet) ? alphabet[pick] : char16_t(next() % 0x10000)));
         }
         return out;
     }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "DocumentCodePage.h"
 #include "EditorKeys.h"
 #include "ModalDriver.h"
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, EditorRoundTrip,
                              {"EveryByte", everyByte()},
                              {"MixedLineEnds", mixedLineEnds()},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(EditorLineEndsTest, EnterTypesTheLineEndOfTheLineItSplits)
 {
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LineSeparatorStaysALoneLf", "ab", 1, QString(u'x') + QChar::LineSeparator + u'y',
          "ax\nyb"},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Keys pressed in a document shown as Charger shows it, and the bytes that
 // "&Enregistrer" then writes. A removal takes away exactly what it covers, so
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"EnterOverASelectionMadeLeftwards", "ab\rcd\ne",
          "C-Home Down Right S-Left S-Left S-Left Enter", "a\nd\ne"},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(EditorLineEndsTest, LoadThenSaveWritesTheFileBackByteForByte)
 {
