@@ -3,6 +3,7 @@
 
 #include "LineEndEditing.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -208,10 +209,28 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
+    if (m_dragged) {
+        // A text moved within the editor has just been removed, the joined
+        // line ending as the text document chose: it ends as a removal leaves it.
+        LineEndEditing::setLineEnd(m_dragged->from, m_dragged->lineEnd);
+        m_dragged.reset();
+    }
     QTextCursor cursor = textCursor();
     typeIn(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void DocumentEditor::dropEvent(QDropEvent* event)
+{
+    // A move within the editor removes the dragged text, then inserts it here.
+    const QTextCursor dragged = textCursor();
+    if (!isReadOnly() && event->source() == viewport() && event->dropAction() == Qt::MoveAction &&
+        dragged.hasSelection())
+        m_dragged = Dragged{
+            dragged, LineEndEditing::lineEndOf(document()->findBlock(dragged.selectionEnd()))};
+    QPlainTextEdit::dropEvent(event);
+    m_dragged.reset();
 }
 
 void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)

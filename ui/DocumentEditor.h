@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LineEndEditing.h"
+
 #include <QPlainTextEdit>
 #include <QStringView>
 #include <QTextCursor>
@@ -43,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -56,6 +59,14 @@ private:
     void typeIn(QTextCursor& cursor, QStringView text);
     void cutSelection();
     void removeSelected();
+
+    // While a text dragged within the editor is dropped: where it was taken
+    // from, and the line end of the last line it reached.
+    struct Dragged {
+        QTextCursor from;
+        LineEnd lineEnd;
+    };
+    std::optional<Dragged> m_dragged;
 
     void keepLongLinesShaped();
     void addZoomKeys();

@@ -17,6 +17,13 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
+} // namespace
+
+LineEnd lineEndOf(const QTextBlock& block)
+{
+    return LineEnd(block.blockFormat().intProperty(Property));
+}
+
 void setLineEnd(QTextCursor& cursor, LineEnd lineEnd)
 {
     if (lineEndOf(cursor.block()) == lineEnd)
@@ -24,13 +31,6 @@ void setLineEnd(QTextCursor& cursor, LineEnd lineEnd)
     QTextBlockFormat format = cursor.blockFormat();
     format.setProperty(Property, int(lineEnd));
     cursor.setBlockFormat(format);
-}
-
-} // namespace
-
-LineEnd lineEndOf(const QTextBlock& block)
-{
-    return LineEnd(block.blockFormat().intProperty(Property));
 }
 
 void removeSelection(QTextCursor& cursor)

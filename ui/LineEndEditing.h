@@ -28,6 +28,8 @@ namespace LineEndEditing {
 inline constexpr int Property = QTextFormat::UserProperty + 1;
 
 LineEnd lineEndOf(const QTextBlock& block);
+// Sets the line end of the cursor's line, in the edit going on.
+void setLineEnd(QTextCursor& cursor, LineEnd lineEnd);
 
 // Removes the cursor's selection; nothing without one.
 void removeSelection(QTextCursor& cursor);

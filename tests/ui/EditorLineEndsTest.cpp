@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QMimeData>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -292,6 +295,45 @@ INSTANTIATE_TEST_SUITE_P(
          "C-Home Down Right S-Left S-Left S-Left Enter", "a\nd\ne"},
     }),
     CaseName());
+
+// A text dragged within the editor moves as a cut and a paste would: the line
+// it is taken from ends as the last line it reached did. A drag needs a
+// display that runs one (the offscreen platform drops every drag at once).
+TEST_F(EditorLineEndsTest, DraggingATextAcrossLinesMovesItAsCutAndPasteWould)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "drags need a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    show("ab\rcd\nef");
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    editor()->setTextCursor(cursor);
+    QTextCursor end = cursor;
+    end.movePosition(QTextCursor::End);
+    const QPoint target = editor()->cursorRect(end).center();
+
+    QWidget* viewport = editor()->viewport();
+    auto* drag = new QDrag(viewport);
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("b\nc"));
+    drag->setMimeData(data);
+    QTimer::singleShot(0, viewport, [&] {
+        QDragEnterEvent enter(target, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(target, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(target), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        // Ends the drag's own event loop; the drop is done.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &escape);
+    });
+    drag->exec(Qt::MoveAction);
+
+    EXPECT_EQ(savedBytes(), QByteArray("ad\nefb\nc"));
+    editor()->undo();
+    EXPECT_EQ(savedBytes(), QByteArray("ab\rcd\nef"));
+}
 
 TEST_F(EditorLineEndsTest, LoadThenSaveWritesTheFileBackByteForByte)
 {
