@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QTest>
 
-#include <optional>
-#include <utility>
 #include <vector>
 
 // The keys a user edits with, each with a short name, so that a sequence of
@@ -55,37 +53,46 @@ struct Action {
     QChar character;
 };
 
+// Each key with its name and how it is pressed: a key with modifiers, a
+// standard key of the platform, or an entry of the context menu.
 struct Named {
     const char* name;
     Key key;
+    Qt::Key qtKey = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = {};
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
+    const char* menuEntry = nullptr;
 };
 
-inline constexpr Named Names[] = {
-    {"Enter", Key::Enter},
-    {"S-Enter", Key::ShiftEnter},
-    {"Bksp", Key::Backspace},
-    {"Del", Key::Delete},
-    {"Left", Key::Left},
-    {"Right", Key::Right},
-    {"Up", Key::Up},
-    {"Down", Key::Down},
-    {"S-Left", Key::ShiftLeft},
-    {"S-Right", Key::ShiftRight},
-    {"S-Up", Key::ShiftUp},
-    {"S-Down", Key::ShiftDown},
-    {"Home", Key::Home},
-    {"End", Key::End},
-    {"S-Home", Key::ShiftHome},
-    {"S-End", Key::ShiftEnd},
-    {"C-Home", Key::CtrlHome},
-    {"C-End", Key::CtrlEnd},
-    {"Cut", Key::Cut},
-    {"Copy", Key::Copy},
-    {"Paste", Key::Paste},
-    {"Undo", Key::Undo},
-    {"Redo", Key::Redo},
-    {"MenuCut", Key::MenuCut},
-    {"MenuDelete", Key::MenuDelete},
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Ctrl = Qt::ControlModifier;
+
+inline const Named Names[] = {
+    {"Enter", Key::Enter, Qt::Key_Return},
+    {"S-Enter", Key::ShiftEnter, Qt::Key_Return, Shift},
+    {"Bksp", Key::Backspace, Qt::Key_Backspace},
+    {"Del", Key::Delete, Qt::Key_Delete},
+    {"Left", Key::Left, Qt::Key_Left},
+    {"Right", Key::Right, Qt::Key_Right},
+    {"Up", Key::Up, Qt::Key_Up},
+    {"Down", Key::Down, Qt::Key_Down},
+    {"S-Left", Key::ShiftLeft, Qt::Key_Left, Shift},
+    {"S-Right", Key::ShiftRight, Qt::Key_Right, Shift},
+    {"S-Up", Key::ShiftUp, Qt::Key_Up, Shift},
+    {"S-Down", Key::ShiftDown, Qt::Key_Down, Shift},
+    {"Home", Key::Home, Qt::Key_Home},
+    {"End", Key::End, Qt::Key_End},
+    {"S-Home", Key::ShiftHome, Qt::Key_Home, Shift},
+    {"S-End", Key::ShiftEnd, Qt::Key_End, Shift},
+    {"C-Home", Key::CtrlHome, Qt::Key_Home, Ctrl},
+    {"C-End", Key::CtrlEnd, Qt::Key_End, Ctrl},
+    {"Cut", Key::Cut, Qt::Key_unknown, {}, QKeySequence::Cut},
+    {"Copy", Key::Copy, Qt::Key_unknown, {}, QKeySequence::Copy},
+    {"Paste", Key::Paste, Qt::Key_unknown, {}, QKeySequence::Paste},
+    {"Undo", Key::Undo, Qt::Key_unknown, {}, QKeySequence::Undo},
+    {"Redo", Key::Redo, Qt::Key_unknown, {}, QKeySequence::Redo},
+    {"MenuCut", Key::MenuCut, Qt::Key_unknown, {}, QKeySequence::UnknownKey, "edit-cut"},
+    {"MenuDelete", Key::MenuDelete, Qt::Key_unknown, {}, QKeySequence::UnknownKey, "edit-delete"},
 };
 
 inline QString nameOf(const Action& action)
@@ -131,12 +138,6 @@ inline std::vector<Action> parse(const QString& line)
     return actions;
 }
 
-inline void pressStandard(QWidget* editor, QKeySequence::StandardKey standard)
-{
-    const QKeyCombination combination = QKeySequence::keyBindings(standard).front()[0];
-    QTest::keyClick(editor, combination.key(), combination.keyboardModifiers());
-}
-
 // Triggers the entry of the editor's context menu named `name`, as a right
 // click on the cursor and a click on the entry would.
 inline void chooseFromMenu(QPlainTextEdit* editor, const QString& name)
@@ -155,94 +156,28 @@ inline void chooseFromMenu(QPlainTextEdit* editor, const QString& name)
 
 inline void press(QPlainTextEdit* editor, const Action& action)
 {
-    const auto click = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(editor, key, modifiers);
-    };
-    switch (action.key) {
-    case Key::Type:
+    if (action.key == Key::Type) {
         ModalDriver::typeText(editor, QString(action.character));
-        break;
-    case Key::Commit: {
+        return;
+    }
+    if (action.key == Key::Commit) {
         QInputMethodEvent commit;
         commit.setCommitString(QString(action.character));
         QApplication::sendEvent(editor, &commit);
-        break;
+        return;
     }
-    case Key::Enter:
-        click(Qt::Key_Return);
-        break;
-    case Key::ShiftEnter:
-        click(Qt::Key_Return, Qt::ShiftModifier);
-        break;
-    case Key::Backspace:
-        click(Qt::Key_Backspace);
-        break;
-    case Key::Delete:
-        click(Qt::Key_Delete);
-        break;
-    case Key::Left:
-        click(Qt::Key_Left);
-        break;
-    case Key::Right:
-        click(Qt::Key_Right);
-        break;
-    case Key::Up:
-        click(Qt::Key_Up);
-        break;
-    case Key::Down:
-        click(Qt::Key_Down);
-        break;
-    case Key::ShiftLeft:
-        click(Qt::Key_Left, Qt::ShiftModifier);
-        break;
-    case Key::ShiftRight:
-        click(Qt::Key_Right, Qt::ShiftModifier);
-        break;
-    case Key::ShiftUp:
-        click(Qt::Key_Up, Qt::ShiftModifier);
-        break;
-    case Key::ShiftDown:
-        click(Qt::Key_Down, Qt::ShiftModifier);
-        break;
-    case Key::Home:
-        click(Qt::Key_Home);
-        break;
-    case Key::End:
-        click(Qt::Key_End);
-        break;
-    case Key::ShiftHome:
-        click(Qt::Key_Home, Qt::ShiftModifier);
-        break;
-    case Key::ShiftEnd:
-        click(Qt::Key_End, Qt::ShiftModifier);
-        break;
-    case Key::CtrlHome:
-        click(Qt::Key_Home, Qt::ControlModifier);
-        break;
-    case Key::CtrlEnd:
-        click(Qt::Key_End, Qt::ControlModifier);
-        break;
-    case Key::Cut:
-        pressStandard(editor, QKeySequence::Cut);
-        break;
-    case Key::Copy:
-        pressStandard(editor, QKeySequence::Copy);
-        break;
-    case Key::Paste:
-        pressStandard(editor, QKeySequence::Paste);
-        break;
-    case Key::Undo:
-        pressStandard(editor, QKeySequence::Undo);
-        break;
-    case Key::Redo:
-        pressStandard(editor, QKeySequence::Redo);
-        break;
-    case Key::MenuCut:
-        chooseFromMenu(editor, QStringLiteral("edit-cut"));
-        break;
-    case Key::MenuDelete:
-        chooseFromMenu(editor, QStringLiteral("edit-delete"));
-        break;
+    for (const Named& named : Names) {
+        if (named.key != action.key)
+            continue;
+        if (named.menuEntry) {
+            chooseFromMenu(editor, QLatin1String(named.menuEntry));
+        } else if (named.standard != QKeySequence::UnknownKey) {
+            const QKeyCombination combination =
+                QKeySequence::keyBindings(named.standard).front()[0];
+            QTest::keyClick(editor, combination.key(), combination.keyboardModifiers());
+        } else {
+            QTest::keyClick(editor, named.qtKey, named.modifiers);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 # Usage: run_under_x11.sh <program> [arguments...]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/private_home.sh"
+source "$(dirname "$0")/xvfb.sh"
 skip=77
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
@@ -15,26 +16,19 @@ fi
 
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
-xvfb=
+xvfb_pid=
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 private_home "$scratch"
 
-# Xvfb writes the number of a free display to the given descriptor once it
-# listens, so runs side by side never take the same display.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
+if ! start_xvfb "$scratch"; then
   echo "SKIP: Xvfb did not start: $(tail -3 "$scratch/xvfb.log")"
   exit $skip
 fi
-
-DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb "$@"
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"
