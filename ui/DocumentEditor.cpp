@@ -371,8 +371,13 @@ void DocumentEditor::contextMenuEvent(QContextMenuEvent* event)
         for (const auto& [name, removal] : removals) {
             if (action->objectName() != QLatin1String(name))
                 continue;
-            action->disconnect(SIGNAL(triggered(bool)));
-            connect(action, &QAction::triggered, this, removal);
+            // An entry of the same look takes the place of the menu's own.
+            auto* entry = new QAction(action->icon(), action->text(), menu);
+            entry->setObjectName(action->objectName());
+            entry->setEnabled(action->isEnabled());
+            connect(entry, &QAction::triggered, this, removal);
+            menu->insertAction(action, entry);
+            menu->removeAction(action);
         }
     }
     menu->popup(event->globalPos());

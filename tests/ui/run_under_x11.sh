@@ -31,4 +31,8 @@ if ! start_xvfb "$scratch"; then
   echo "SKIP: Xvfb did not start: $(tail -3 "$scratch/xvfb.log")"
   exit $skip
 fi
+# Under AddressSanitizer, D-Bus and the X11 libraries Qt loads for xcb keep
+# allocations to the end, which LeakSanitizer would report; the window tests
+# run offscreen with leak checks on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"
