@@ -2,9 +2,13 @@
 #include "DocumentEditor.h"
 
 #include "EditorAccessible.h"
+#include "LineEndEditing.h"
 #include "LongLines.h"
 
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTextBlock>
@@ -16,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int LineEndProperty = LineEndEditing::Property;
 
 LineEnd lineEndOf(char16_t c)
 {
@@ -216,22 +222,203 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
+    if (m_dragged) {
+        // A text moved within the editor has just been removed, the joined
+        // line ending as the text document chose: it ends as a removal leaves it.
+        LineEndEditing::setLineEnd(m_dragged->from, m_dragged->lineEnd);
+        m_dragged.reset();
+    }
     QTextCursor cursor = textCursor();
-    m_longLines->insertText(cursor, source->text());
+    typeIn(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
-QMimeData* DocumentEditor::createMimeDataFromSelection() const
+void DocumentEditor::dropEvent(QDropEvent* event)
 {
-    // The characters selected, joins left out, each paragraph break a "\n".
-    auto* data = new QMimeData;
-    data->setText(LongLines::selectedText(textCursor()).replace(QChar::ParagraphSeparator, u'\n'));
-    return data;
+    // A move within the editor removes the dragged text, then inserts it here.
+    const QTextCursor dragged = textCursor();
+    if (!isReadOnly() && event->source() == viewport() && event->dropAction() == Qt::MoveAction &&
+        dragged.hasSelection())
+        m_dragged = Dragged{
+            dragged, LineEndEditing::lineEndOf(document()->findBlock(dragged.selectionEnd()))};
+    QPlainTextEdit::dropEvent(event);
+    m_dragged.reset();
+}
+
+void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
+{
+    // A long line typed in goes in pieces.
+    if (m_longLines->insertTyped(cursor, text))
+        m_otherLineEnds = true;
 }
 
 void DocumentEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_longLines->keyPress(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+    const auto handle = [this, event] {
+        if (!isReadOnly() && editKeepingLineEnds(event)) {
+            event->accept();
+            ensureCursorVisible();
+            return;
+        }
         QPlainTextEdit::keyPressEvent(event);
+    };
+    // The keys that must see the joins of a long line as nothing.
+    if (!m_longLines->keyPress(event, handle))
+        handle();
+}
+
+bool DocumentEditor::editKeepingLineEnds(QKeyEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    if (event == QKeySequence::InsertParagraphSeparator) {
+        LineEndEditing::insertEnter(cursor);
+    } else if (event == QKeySequence::InsertLineSeparator) {
+        LineEndEditing::insertLineBreak(cursor, LineEnd::Lf);
+        m_otherLineEnds = true;
+    } else if (event == QKeySequence::Cut) {
+        cutSelection();
+        return true;
+    } else if (std::optional<QTextCursor> removal = removalBy(event)) {
+        // Within a line the text document removes the same characters, and
+        // keeps its way of making one undo step of a run of removals.
+        if (removal->document()->findBlock(removal->selectionStart()) ==
+            removal->document()->findBlock(removal->selectionEnd()))
+            return false;
+        cursor = *removal;
+        LineEndEditing::removeSelection(cursor);
+    } else if (typesText(event)) {
+        const bool overLines =
+            cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
+                                         document()->findBlock(cursor.selectionEnd());
+        if (!overLines && !LineEndEditing::needsTyping(event->text()))
+            return false;
+        typeIn(cursor, event->text());
+    } else {
+        return false;
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
+{
+    QTextCursor cursor = textCursor();
+    const auto extendedBy = [&](QTextCursor::MoveOperation move) {
+        if (!cursor.hasSelection())
+            cursor.movePosition(move, QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    const bool backspace =
+        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
+        event == QKeySequence::Backspace;
+    if (backspace)
+        return extendedBy(QTextCursor::PreviousCharacter);
+    if (event == QKeySequence::Delete)
+        return extendedBy(QTextCursor::NextCharacter);
+    if (event == QKeySequence::DeleteStartOfWord)
+        return extendedBy(QTextCursor::PreviousWord);
+    if (event == QKeySequence::DeleteEndOfWord)
+        return extendedBy(QTextCursor::NextWord);
+    if (event == QKeySequence::DeleteEndOfLine) {
+        // As the editor does it: at the end of a line, its line end.
+        const QTextBlock block = cursor.block();
+        cursor.movePosition(cursor.position() == block.position() + block.length() - 2
+                                ? QTextCursor::Right
+                                : QTextCursor::EndOfBlock,
+                            QTextCursor::KeepAnchor);
+        return cursor;
+    }
+    return std::nullopt;
+}
+
+bool DocumentEditor::typesText(const QKeyEvent* event)
+{
+    // The keys the editor types as text: a printable character, a tab or a
+    // formatting character, neither with Ctrl alone nor Ctrl+Shift.
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t' ||
+           (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
+void DocumentEditor::cutSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !cursor.hasSelection())
+        return;
+    copy();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+}
+
+void DocumentEditor::removeSelected()
+{
+    QTextCursor cursor = textCursor();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+}
+
+QMimeData* DocumentEditor::createMimeDataFromSelection() const
+{
+    // The text document's own export makes a no-break space a plain one. The
+    // selection's characters go out as they are, the joins of long lines left
+    // out, each line break as "\n".
+    QString text = LongLines::selectedText(textCursor());
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+void DocumentEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's Cut and Delete remove as the keys do.
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<const char*, void (DocumentEditor::*)()> removals[] = {
+        {"edit-cut", &DocumentEditor::cutSelection},
+        {"edit-delete", &DocumentEditor::removeSelected},
+    };
+    for (QAction* action : menu->actions()) {
+        for (const auto& [name, removal] : removals) {
+            if (action->objectName() != QLatin1String(name))
+                continue;
+            // An entry of the same look takes the place of the menu's own.
+            auto* entry = new QAction(action->icon(), action->text(), menu);
+            entry->setObjectName(action->objectName());
+            entry->setEnabled(action->isEnabled());
+            connect(entry, &QAction::triggered, this, removal);
+            menu->insertAction(action, entry);
+            menu->removeAction(action);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A text an input method commits over a selection of more than one line
+    // replaces it as a typed key does, in the same undo step.
+    QTextCursor cursor = textCursor();
+    const bool overLines = !isReadOnly() && !event->commitString().isEmpty() &&
+                           cursor.hasSelection() &&
+                           document()->findBlock(cursor.selectionStart()) !=
+                               document()->findBlock(cursor.selectionEnd());
+    if (!overLines) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    cursor.beginEditBlock();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+    QPlainTextEdit::inputMethodEvent(event);
+    cursor.endEditBlock();
 }

@@ -220,6 +220,6 @@ void EditorAccessible::replaceText(int startOffset, int endOffset, const QString
     cursor.setPosition(positionOf(startOffset));
     cursor.setPosition(positionOf(endOffset), QTextCursor::KeepAnchor);
     // As a paste: line breaks and long lines go in as the editor takes them.
-    editor()->findChild<LongLines*>()->insertText(cursor, text);
+    editor()->findChild<LongLines*>()->insertTyped(cursor, text);
     editor()->setTextCursor(cursor);
 }

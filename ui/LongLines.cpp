@@ -52,7 +52,7 @@ void setLineEnd(const QTextBlock& block, LineEnd lineEnd)
     if (LongLines::lineEnd(block) == lineEnd)
         return;
     QTextBlockFormat format = block.blockFormat();
-    format.setProperty(LineEndProperty, int(lineEnd));
+    format.setProperty(LineEndEditing::Property, int(lineEnd));
     QTextCursor(block).setBlockFormat(format);
 }
 
@@ -125,7 +125,7 @@ std::vector<qsizetype> LongLines::cuts(QStringView text)
 
 LineEnd LongLines::lineEnd(const QTextBlock& block)
 {
-    return LineEnd(block.blockFormat().intProperty(LineEndProperty));
+    return LineEnd(block.blockFormat().intProperty(LineEndEditing::Property));
 }
 
 bool LongLines::endsInJoin(const QTextBlock& block)
@@ -135,10 +135,7 @@ bool LongLines::endsInJoin(const QTextBlock& block)
 
 LineEnd LongLines::lineEndOfLine(QTextBlock block)
 {
-    while (endsInJoin(block))
-        block = block.next();
-    const LineEnd end = lineEnd(block);
-    return end == LineEnd::Join ? LineEnd::CrLf : end;
+    return LineEndEditing::lineEndOfLine(block);
 }
 
 QString LongLines::selectedText(const QTextCursor& cursor)
@@ -172,77 +169,17 @@ void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
     text.truncate(to);
 }
 
-void LongLines::insertText(QTextCursor& cursor, const QString& text)
+bool LongLines::insertTyped(QTextCursor& cursor, QStringView text)
 {
+    // The split comes before the edit block ends, and so before the text
+    // document lays out what went in.
     cursor.beginEditBlock();
-    const Merge merge = mergeOf(cursor);
     const int start = cursor.selectionStart();
-    cursor.removeSelectedText();
-    merge.apply(m_editor->document());
-    const LineEnd lineBreak = lineEndOfLine(cursor.block());
-    const std::vector<qsizetype> joins = cuts(text);
-    auto join = joins.begin();
-    qsizetype from = 0;
-    // Each break, real or a join, splits the block the cursor is in; the part
-    // before it takes the break's line end, the part after keeps the block's.
-    const auto breakHere = [&cursor](LineEnd lineEnd) {
-        cursor.insertBlock();
-        setLineEnd(cursor.block().previous(), lineEnd);
-    };
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        while (join != joins.end() && *join == i) {
-            cursor.insertText(text.sliced(from, i - from));
-            breakHere(LineEnd::Join);
-            from = i;
-            ++join;
-        }
-        if (i == text.size())
-            break;
-        const QChar c = text.at(i);
-        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator)
-            continue;
-        cursor.insertText(text.sliced(from, i - from));
-        // CR LF is one break, as in a pasted Windows text.
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        breakHere(lineBreak);
-        from = i + 1;
-    }
-    cursor.insertText(text.sliced(from));
-    if (!joins.empty())
-        m_anyJoin = true;
-    // The pieces the text went into may have grown too long.
+    const bool otherLineEnds = LineEndEditing::insertTyped(cursor, text);
     splitBlocks(start, cursor.position());
     cursor.endEditBlock();
-}
-
-LongLines::Merge LongLines::mergeOf(const QTextCursor& cursor, bool backspace, bool deleteKey)
-{
-    // When a deletion joins two paragraphs, the joined one ends as the second
-    // did: a join stays a join, and a line end stays where it was.
-    const QTextDocument* document = cursor.document();
-    QTextBlock first = document->findBlock(cursor.selectionStart());
-    QTextBlock second = document->findBlock(cursor.selectionEnd());
-    if (!cursor.hasSelection()) {
-        if (backspace && cursor.atBlockStart())
-            first = first.previous();
-        if (deleteKey && cursor.atBlockEnd())
-            second = second.next();
-    }
-    Merge merge;
-    merge.needed = first.isValid() && second.isValid() && first != second &&
-                   (lineEnd(first) == LineEnd::Join || lineEnd(second) == LineEnd::Join);
-    if (merge.needed) {
-        merge.at = first.position();
-        merge.second = lineEnd(second);
-    }
-    return merge;
-}
-
-void LongLines::Merge::apply(QTextDocument* document) const
-{
-    if (needed)
-        setLineEnd(document->findBlock(at), second);
+    m_anyJoin = m_anyJoin || otherLineEnds;
+    return otherLineEnds;
 }
 
 bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
@@ -268,18 +205,10 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     }
     if (m_editor->isReadOnly())
         return false;
+    QTextCursor cursor = m_editor->textCursor();
     const bool backspace =
         event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     const bool deleteKey = event->matches(QKeySequence::Delete);
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                       !(event->modifiers() & Qt::ShiftModifier);
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
-                       !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    const bool cut = event->matches(QKeySequence::Cut);
-    if (!backspace && !deleteKey && !enter && !typed && !cut)
-        return false;
-
-    QTextCursor cursor = m_editor->textCursor();
     if (!cursor.hasSelection() && (backspace || deleteKey)) {
         // Next to a join the character deleted is the one beyond it.
         while (backspace && cursor.atBlockStart() && endsInJoin(cursor.block().previous()))
@@ -288,36 +217,20 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
         while (deleteKey && cursor.atBlockEnd() && endsInJoin(cursor.block()))
             cursor.setPosition(cursor.block().next().position());
         m_editor->setTextCursor(cursor);
+        return false;
     }
-    const Merge merge = mergeOf(cursor, backspace, deleteKey);
-    const bool tooLong = typed && cursor.block().length() + event->text().size() > Longest + 1;
-    if (!merge.needed && !enter && !tooLong) {
-        // Left out of an edit block, so that Qt merges it with the keys
-        // around it into one undo step, as it does everywhere else.
-        pass();
-        return true;
-    }
+    // A key that takes a piece past Longest and the split that follows are
+    // one undo step; any other key is left out of an edit block, so that the
+    // text document merges it with the keys around it as it does elsewhere.
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (!typed || cursor.block().length() + event->text().size() <= Longest + 1)
+        return false;
     const int start = cursor.selectionStart();
-    const int revision = document->revision();
-    // The key, what it takes right, and a split of the piece it made too long
-    // are one undo step.
     QTextCursor step(document);
     step.beginEditBlock();
     pass();
-    if (document->revision() != revision) {
-        cursor = m_editor->textCursor();
-        merge.apply(document);
-        if (enter && cursor.atBlockStart() && cursor.block().previous().isValid()) {
-            // The break typed ends the line: the part before it takes the line
-            // end of the whole line, the part after goes on as the line did.
-            if (merge.needed)
-                setLineEnd(cursor.block(), merge.second);
-            if (lineEnd(cursor.block().previous()) == LineEnd::Join)
-                setLineEnd(cursor.block().previous(), lineEndOfLine(cursor.block()));
-        }
-        if (tooLong)
-            splitBlocks(start, cursor.position());
-    }
+    splitBlocks(start, m_editor->textCursor().position());
     step.endEditBlock();
     return true;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LineEndEditing.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -15,12 +17,6 @@ class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
-// The line end a paragraph of the editor records in its block format: CR LF, a
-// lone LF, a lone CR, or none at all (Join), where a long line goes on in the
-// next paragraph.
-enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2, Join = 3 };
-inline constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
-
 // Qt lays a paragraph out whole, and a line with no break opportunity (a run of
 // digits, of one letter, a hex dump) in a time that grows with the square of its
 // length: a line of 1 MB took seconds, one of 10 MB minutes, and every key typed
@@ -31,8 +27,9 @@ inline constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
 //
 // For the user the joins are nothing: a copy leaves them out, Left and Right
 // cross one as they cross nothing, Backspace and Delete next to one take the
-// character beyond it, and Enter in a piece ends the line with the line end of
-// the whole line. Home and End go to the start and end of the line on screen,
+// character beyond it, a removal across one leaves the joined paragraph with
+// the line end of the last (LineEndEditing), and Enter in a piece ends the line
+// with the line end of the whole line. Home and End go to the start and end of the line on screen,
 // a piece's last one included, as in any wrapped line. A piece that typing or
 // a paste makes longer than Longest is split again after the edit, in the
 // same undo step.
@@ -61,13 +58,12 @@ public:
     // Removes from the text the characters at the positions given (ascending).
     static void removeAt(QString& text, const std::vector<qsizetype>& positions);
 
-    // Types a text in at the cursor as a paste does: each line break in it ends
-    // a line with the line end of the line it goes in, and a long line in it
-    // goes in pieces.
-    void insertText(QTextCursor& cursor, const QString& text);
+    // LineEndEditing::insertTyped, with a long line of the text in pieces, in
+    // the same undo step.
+    bool insertTyped(QTextCursor& cursor, QStringView text);
 
-    // True once the document has or had a join, so that its text must be read
-    // paragraph by paragraph.
+    // True once the document has or had a join (or a lone LF or CR typed in
+    // through insertTyped), so that its text must be read paragraph by paragraph.
     bool anyJoin() const { return m_anyJoin; }
     void setAnyJoin(bool any) { m_anyJoin = any; }
 
@@ -76,15 +72,6 @@ public:
     bool keyPress(QKeyEvent* event, const std::function<void()>& pass);
 
 private:
-    // How a deletion that joins two paragraphs must leave the joined one.
-    struct Merge {
-        bool needed = false;
-        int at = 0;
-        LineEnd second = LineEnd::CrLf;
-        void apply(QTextDocument* document) const;
-    };
-    static Merge mergeOf(const QTextCursor& cursor, bool backspace = false, bool deleteKey = false);
-
     void splitLongBlocks();
     void splitBlocks(int from, int to);
 
