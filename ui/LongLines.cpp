@@ -133,11 +133,6 @@ bool LongLines::endsInJoin(const QTextBlock& block)
     return lineEnd(block) == LineEnd::Join && block.next().isValid();
 }
 
-LineEnd LongLines::lineEndOfLine(QTextBlock block)
-{
-    return LineEndEditing::lineEndOfLine(block);
-}
-
 QString LongLines::selectedText(const QTextCursor& cursor)
 {
     QString text = cursor.selectedText();

@@ -28,11 +28,11 @@ class QTextDocument;
 // For the user the joins are nothing: a copy leaves them out, Left and Right
 // cross one as they cross nothing, Backspace and Delete next to one take the
 // character beyond it, a removal across one leaves the joined paragraph with
-// the line end of the last (LineEndEditing), and Enter in a piece ends the line
-// with the line end of the whole line. Home and End go to the start and end of the line on screen,
-// a piece's last one included, as in any wrapped line. A piece that typing or
-// a paste makes longer than Longest is split again after the edit, in the
-// same undo step.
+// the line end of the last (LineEndEditing), and Enter in a piece ends the
+// line with the line end of the whole line. Home and End go to the start and
+// end of the line on screen, a piece's last one included, as in any wrapped
+// line. A piece that a key or a typed-in text makes longer than Longest is
+// split again in the same undo step (after any other edit, in one of its own).
 class LongLines : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +48,6 @@ public:
 
     static LineEnd lineEnd(const QTextBlock& block);
     static bool endsInJoin(const QTextBlock& block);
-    // The line end of the whole line the block is part of.
-    static LineEnd lineEndOfLine(QTextBlock block);
 
     // The text of the cursor's selection with the joins left out; every other
     // paragraph break is U+2029, as QTextCursor::selectedText() gives it.
