@@ -6,15 +6,15 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -208,8 +208,7 @@ bool keepWhatTheFileHad(int fd, const CheckedFile& earlier)
         return false;
     // A folder's default ACL gave the new file entries of its own: they go, and
     // the earlier file's ACL, if it had one, comes back with its attributes.
-    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA &&
-        errno != ENOTSUP)
+    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
         return false;
     // The mode last, after the owner (changing it clears the set-user and
     // set-group bits) and after the ACL (it sets the ACL's mask as the mode's
@@ -292,14 +291,13 @@ QString makeSafetyCopy(const QString& target)
     if (folder.isEmpty())
         return {};
     QString copyPath;
-    Descriptor copy(createUnique(
-        folder + QLatin1Char('/') + QFileInfo(target).fileName().left(64) + QLatin1Char('.'),
-        &copyPath));
+    Descriptor copy(createUnique(folder + QLatin1Char('/') + QFileInfo(target).fileName().left(64) +
+                                     QLatin1Char('.'),
+                                 &copyPath));
     if (!copy.isOpen())
         return {};
-    const Descriptor earlier(
-        ::open(encoded(target).constData(),
-               O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor earlier(::open(encoded(target).constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!earlier.isOpen() || !copyContent(earlier.get(), copy.get()) || !copy.close() ||
         !syncFolder(folder)) {
         const int reason = errno;
@@ -356,8 +354,8 @@ bool linkIn(int fd, const QString& lead, QString* linked)
             name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)];
         // Through /proc for an ordinary user; without /proc, the empty path
         // needs a right that root has.
-        int done = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
-                            AT_SYMLINK_FOLLOW);
+        int done =
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
         if (done != 0 && errno == ENOENT)
             done = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
         if (done == 0) {
