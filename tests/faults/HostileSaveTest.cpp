@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +36,7 @@ enum class LinkOwner {
     User,        // a link of the saving user's, in a folder of the other user's
     FolderOwner, // a link of the other user's, in a folder of theirs
     Other,       // a link of the other user's, in a folder of the saving user's
+    OtherFolder, // the same, to a folder of the saving user's, on the way to the document
 };
 
 enum class Expect {
@@ -54,7 +54,10 @@ struct HostileCase {
     qint64 sizeLimit;       // ulimit -f, in bytes; 0: none
     const char* killAt;     // the system calls the save is killed at (the first one made)
     bool mayLeaveTemporary; // the kill may leave the named new file, for the next save
-    bool concurrent;        // two saves in place of a document with a second link
+    // Two saves in place of a document with a second link: the first is slowed
+    // for this long (ms) where it cuts the file after its text, and the second
+    // starts meanwhile; 0: one save.
+    int slowFirstSave;
     Expect expect;
     const char* said = "";
 };
@@ -69,6 +72,8 @@ using E = Expect;
 const HostileCase Cases[] = {
     {"LinkOfAnotherUserInStickyFolder", L::Other, 01777, false, 0, nullptr, false, false,
      E::Refused, "« nobody »"},
+    {"FolderLinkOfAnotherUserInStickyFolder", L::OtherFolder, 01777, false, 0, nullptr, false, 0,
+     E::Refused, "« nobody »"},
     {"LinkOfTheUserInStickyFolder", L::User, 01777, false, 0, nullptr, false, false, E::Saved},
     {"LinkOfTheFolderOwnerInStickyFolder", L::FolderOwner, 01777, false, 0, nullptr, false, false,
      E::Saved},
@@ -81,7 +86,10 @@ const HostileCase Cases[] = {
     {"KilledAtTheLink", L::NoLink, 0755, false, 0, "linkat", false, false, E::Killed},
     {"KilledAtTheRename", L::NoLink, 0755, false, 0, "rename,renameat,renameat2", true, false,
      E::Killed},
-    {"TwoSavesInPlaceAtOnce", L::NoLink, 0755, false, 0, nullptr, false, true, E::OneWhole},
+    {"SecondSaveInPlaceWaitsForTheFirst", L::NoLink, 0755, false, 0, nullptr, false, 500,
+     E::OneWhole},
+    {"SecondSaveInPlaceRefusedAfterAWhile", L::NoLink, 0755, false, 0, nullptr, false, 5000,
+     E::OneWhole, "en train d'être enregistré"},
 };
 
 // Runs a program and says whether it ended with status 0; its output in `said`.
@@ -221,19 +229,26 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
     ASSERT_TRUE(setMode(folder, c.folderMode));
     // The document the user saves, and the file the save writes: the target
     // of the link, or the document itself.
-    const QString document = folder + (c.link == L::NoLink ? u"/lettre.sec"_s : u"/rapport.sec"_s);
-    const QString written = c.link == L::NoLink ? document : temp.file(u"notes-importantes.txt"_s);
+    QString document = folder + u"/lettre.sec"_s;
+    QString written = document;
+    QStringList expectedFiles{u"lettre.sec"_s};
+    if (c.link != L::NoLink) {
+        const bool ofFolder = c.link == L::OtherFolder;
+        const QString link = folder + (ofFolder ? u"/dossier"_s : u"/rapport.sec"_s);
+        const QString linked = temp.file(ofFolder ? u"prive"_s : u"notes-importantes.txt"_s);
+        document = ofFolder ? link + u"/rapport.sec"_s : link;
+        written = ofFolder ? linked + u"/rapport.sec"_s : linked;
+        expectedFiles = ofFolder ? QStringList() : QStringList{u"rapport.sec"_s};
+        ASSERT_TRUE(!ofFolder || QDir().mkdir(linked));
+        ASSERT_TRUE(QFile::link(linked, link));
+        if (c.link != L::User) {
+            ASSERT_TRUE(changeOwner(link, OtherUser));
+        }
+    }
     const QByteArray earlier = securedBytes(FaultTexts::documentText(10 << 10, 'e'));
     writeBytes(written, earlier);
     ASSERT_TRUE(setMode(written, 0600));
-    QStringList expectedFiles{QFileInfo(document).fileName()};
-    if (c.link != L::NoLink) {
-        ASSERT_TRUE(QFile::link(written, document));
-        if (c.link != L::User) {
-            ASSERT_TRUE(changeOwner(document, OtherUser));
-        }
-    }
-    if (c.concurrent) {
+    if (c.slowFirstSave > 0) {
         ASSERT_EQ(::link(QFile::encodeName(written).constData(),
                          QFile::encodeName(folder + u"/lettre-lien.sec"_s).constData()),
                   0);
@@ -250,9 +265,10 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
 
     const QString earlierAcl = aclOf(written);
 
-    const QByteArray textA = FaultTexts::documentText(c.concurrent ? 6 << 20 : 256 << 10, 'A');
+    const QByteArray textA =
+        FaultTexts::documentText(c.slowFirstSave > 0 ? 6 << 20 : 256 << 10, 'A');
     const QString textFileA = textFile(textA, 'A');
-    if (!c.concurrent) {
+    if (c.slowFirstSave == 0) {
         auto saving = save(document, textFileA, launcher());
         saving->finish();
         switch (c.expect) {
@@ -285,7 +301,7 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
         const QByteArray textB = FaultTexts::documentText(4 << 20, 'B');
         const QString textFileB = textFile(textB, 'B');
         Save a({u"strace"_s, u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=ftruncate"_s,
-                u"-e"_s, u"inject=ftruncate:delay_enter=500000"_s},
+                u"-e"_s, u"inject=ftruncate:delay_enter=%1"_s.arg(c.slowFirstSave * 1000)},
                document, textFileA, temp.file(u"etat"_s));
         Save b({}, document, textFileB, temp.file(u"etat"_s));
         ASSERT_TRUE(a.started() && b.started());
@@ -301,16 +317,16 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
         const bool isA = onDisk == securedBytes(textA);
         const bool isB = onDisk == securedBytes(textB);
         EXPECT_TRUE(isA || isB) << "neither version is whole: " << onDisk.size() << " bytes";
-        EXPECT_TRUE(a.saved() || b.saved()) << qPrintable(a.report() + b.report());
-        // A save that reports success while the other was refused left its text.
-        for (const auto& [one, other, mine] : {std::tuple{&a, &b, isA}, std::tuple{&b, &a, isB}}) {
-            if (!one->saved()) {
-                EXPECT_TRUE(one->errors().contains(u"en train d'être enregistré"_s))
-                    << qPrintable(one->report());
-            }
-            if (one->saved() && !other->saved()) {
-                EXPECT_TRUE(mine) << "a save reported success and its text is not there";
-            }
+        EXPECT_TRUE(a.saved()) << qPrintable(a.report());
+        if (*c.said) {
+            // The second gave up waiting, said so and wrote nothing.
+            EXPECT_FALSE(b.saved());
+            EXPECT_TRUE(b.errors().contains(u"« %1 »"_s.arg(document))) << qPrintable(b.report());
+            EXPECT_TRUE(b.errors().contains(QString::fromUtf8(c.said))) << qPrintable(b.report());
+            EXPECT_TRUE(isA) << "the first save's text is the one on disk";
+        } else {
+            EXPECT_TRUE(b.saved()) << qPrintable(b.report());
+            EXPECT_TRUE(isB) << "the second save, done after the first, is the text on disk";
         }
         EXPECT_EQ(filesIn(temp.file(u"etat"_s) + u"/Clorvane"_s), QStringList())
             << "the copies made before writing in place go";
