@@ -396,33 +396,40 @@ NewFile newFileBeside(const QString& target, const CheckedFile& earlier)
     return made;
 }
 
+// True for `name` made of `lead` and TemporarySuffix letters or digits.
+bool isTemporaryName(const QString& name, const QString& lead)
+{
+    if (name.size() != lead.size() + TemporarySuffix || !name.startsWith(lead))
+        return false;
+    for (const QChar c : QStringView(name).mid(lead.size()))
+        if (c.unicode() >= 128 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
 // Removes what saves of `target` killed between making their new file and
-// renaming it left in its folder: files of this user's named as its
-// temporaries, with no other link, that no running save holds.
+// renaming it left in its folder: regular files of this user's named as its
+// temporaries, with no other link, that no running save holds. Nothing else
+// is opened.
 void removeStaleTemporaries(const QString& target)
 {
     const QString lead = temporaryLead(QFileInfo(target).fileName());
     QDirIterator entries(QFileInfo(target).path(), QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
-        const QString path = entries.next();
-        const QString name = entries.fileName();
-        if (name.size() != lead.size() + TemporarySuffix || !name.startsWith(lead))
+        const QByteArray file = encoded(entries.next());
+        struct stat named {};
+        if (!isTemporaryName(entries.fileName(), lead) || ::lstat(file.constData(), &named) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || named.st_nlink != 1)
             continue;
-        bool lettersOrDigits = true;
-        for (const QChar c : name.mid(lead.size()))
-            lettersOrDigits = lettersOrDigits && c.unicode() < 128 && c.isLetterOrNumber();
-        const QByteArray file = encoded(path);
         const Descriptor stale(
             ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {};
-        struct stat named {};
-        if (!lettersOrDigits || !stale.isOpen() || ::fstat(stale.get(), &held) != 0 ||
-            !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() || held.st_nlink != 1 ||
-            ::flock(stale.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!stale.isOpen() || ::fstat(stale.get(), &held) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino || ::flock(stale.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        // Still the file just judged, not one put in its place since.
-        if (::lstat(file.constData(), &named) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
+        // Still the file judged, not one put in its place since.
+        if (::lstat(file.constData(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
             ::unlink(file.constData());
     }
 }
