@@ -128,6 +128,13 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_STATE_HOME"_s, stateFolder);
+        // The leak check of a sanitizer build cannot run under a tracer.
+        if (launcher.value(0) == u"strace"_s) {
+            const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
+            environment.insert(u"ASAN_OPTIONS"_s, sanitizer +
+                                                      (sanitizer.isEmpty() ? u""_s : u":"_s) +
+                                                      u"detect_leaks=0"_s);
+        }
         m_process.setProcessEnvironment(environment);
         const QStringList arguments{u"save-once"_s, document, textFile};
         if (launcher.isEmpty())
