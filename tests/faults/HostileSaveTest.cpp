@@ -72,21 +72,20 @@ void PrintTo(const HostileCase& c, std::ostream* os)
 using L = LinkOwner;
 using E = Expect;
 const HostileCase Cases[] = {
-    {"LinkOfAnotherUserInStickyFolder", L::Other, 01777, false, 0, nullptr, false, false,
-     E::Refused, "« nobody »"},
+    {"LinkOfAnotherUserInStickyFolder", L::Other, 01777, false, 0, nullptr, false, 0, E::Refused,
+     "« nobody »"},
     {"FolderLinkOfAnotherUserInStickyFolder", L::OtherFolder, 01777, false, 0, nullptr, false, 0,
      E::Refused, "« nobody »"},
-    {"LinkOfTheUserInStickyFolder", L::User, 01777, false, 0, nullptr, false, false, E::Saved},
-    {"LinkOfTheFolderOwnerInStickyFolder", L::FolderOwner, 01777, false, 0, nullptr, false, false,
+    {"LinkOfTheUserInStickyFolder", L::User, 01777, false, 0, nullptr, false, 0, E::Saved},
+    {"LinkOfTheFolderOwnerInStickyFolder", L::FolderOwner, 01777, false, 0, nullptr, false, 0,
      E::Saved},
-    {"LinkOfAnotherUserWithoutStickyBit", L::Other, 0777, false, 0, nullptr, false, false,
-     E::Saved},
-    {"FolderDefaultAclForAnotherUser", L::NoLink, 0755, true, 0, nullptr, false, false, E::Saved},
-    {"FileSizeLimit", L::NoLink, 0755, false, 64 << 10, nullptr, false, false, E::Refused,
+    {"LinkOfAnotherUserWithoutStickyBit", L::Other, 0777, false, 0, nullptr, false, 0, E::Saved},
+    {"FolderDefaultAclForAnotherUser", L::NoLink, 0755, true, 0, nullptr, false, 0, E::Saved},
+    {"FileSizeLimit", L::NoLink, 0755, false, 64 << 10, nullptr, false, 0, E::Refused,
      "File too large"},
-    {"KilledWhileSyncing", L::NoLink, 0755, false, 0, "fsync,fdatasync", false, false, E::Killed},
-    {"KilledAtTheLink", L::NoLink, 0755, false, 0, "linkat", false, false, E::Killed},
-    {"KilledAtTheRename", L::NoLink, 0755, false, 0, "rename,renameat,renameat2", true, false,
+    {"KilledWhileSyncing", L::NoLink, 0755, false, 0, "fsync,fdatasync", false, 0, E::Killed},
+    {"KilledAtTheLink", L::NoLink, 0755, false, 0, "linkat", false, 0, E::Killed},
+    {"KilledAtTheRename", L::NoLink, 0755, false, 0, "rename,renameat,renameat2", true, 0,
      E::Killed},
     {"SecondSaveInPlaceWaitsForTheFirst", L::NoLink, 0755, false, 0, nullptr, false, 500,
      E::OneWhole},
@@ -241,9 +240,10 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
     QString document = folder + u"/lettre.sec"_s;
     QString written = document;
     QStringList expectedFiles{u"lettre.sec"_s};
+    QString link;
     if (c.link != L::NoLink) {
         const bool ofFolder = c.link == L::OtherFolder;
-        const QString link = folder + (ofFolder ? u"/dossier"_s : u"/rapport.sec"_s);
+        link = folder + (ofFolder ? u"/dossier"_s : u"/rapport.sec"_s);
         const QString linked = temp.file(ofFolder ? u"prive"_s : u"notes-importantes.txt"_s);
         document = ofFolder ? link + u"/rapport.sec"_s : link;
         written = ofFolder ? linked + u"/rapport.sec"_s : linked;
@@ -292,6 +292,8 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
                 << qPrintable(saving->report());
             EXPECT_TRUE(saving->errors().contains(QString::fromUtf8(c.said)))
                 << qPrintable(saving->report());
+            EXPECT_TRUE(link.isEmpty() || saving->errors().contains(u"« %1 »"_s.arg(link)))
+                << "the message names the link: " << qPrintable(saving->report());
             EXPECT_EQ(readBytes(written), earlier);
             break;
         case E::Killed:
