@@ -58,6 +58,10 @@ QString writeFailure(const FileError& error)
         return CommandTexts::NoSafetyCopy.arg(error.path, error.keptCopy, error.reason);
     case FileError::Kind::WrittenInPart:
         return CommandTexts::WrittenInPart.arg(error.path, error.reason, error.keptCopy);
+    case FileError::Kind::ForeignLink:
+        return CommandTexts::ForeignLink.arg(error.path, error.link, error.linkOwner);
+    case FileError::Kind::Busy:
+        return CommandTexts::SaveBusy.arg(error.path);
     default:
         return (error.earlierFileKept ? CommandTexts::CannotWrite : CommandTexts::CannotWriteNew)
             .arg(error.path, error.reason);

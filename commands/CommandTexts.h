@@ -81,6 +81,15 @@ inline const QString NoSafetyCopy = QStringLiteral(
 inline const QString WrittenInPart =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
                    "Le document a été écrit en partie. Son contenu d'avant est gardé dans « %3 ».");
+// %1 is the document, %2 a symbolic link on its way, %3 the link's owner.
+inline const QString ForeignLink = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : « %2 » est un lien symbolique de "
+    "l'utilisateur « %3 », dans un dossier partagé où tout le monde peut écrire. Un tel lien "
+    "n'est pas suivi : il pourrait mener vers le fichier d'un autre.\n\nRien n'a été écrit.");
+// %1 is the document.
+inline const QString SaveBusy = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : il est en train d'être enregistré par une "
+    "autre fenêtre ou un autre programme.\n\nRien n'a été écrit ; réessayez dans un instant.");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
 inline const QString NoDocumentToSave =
