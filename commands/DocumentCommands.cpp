@@ -54,16 +54,15 @@ void DocumentCommands::load()
     // Lets the new title paint before a password prompt covers the window.
     m_dialogs.pumpEvents();
 
-    if (const std::optional<QString> failure = readPassWord())
+    PasswordStore::Value entry;
+    if (const std::optional<QString> failure = readPassWord(entry))
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
         QString refusal;
-        const auto readAgain = [this](QString& verifier) {
-            const std::optional<QString> failure = readPassWord();
-            verifier = m_state.PassWord;
-            return failure;
+        const auto readAgain = [this](PasswordStore::Value& again) {
+            return readPassWord(again);
         };
-        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
+        if (!passwordGate(m_state.DocPath, entry, readAgain, refusal)) {
             m_state.DocPath = previousDocPath;
             m_state.PassWord = previousPassWord;
             return abandonLoad(refusal);
@@ -97,42 +96,44 @@ void DocumentCommands::abandonLoad(const QString& message)
         m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
 }
 
-std::optional<QString> DocumentCommands::readPassWord()
+std::optional<QString> DocumentCommands::readPassWord(PasswordStore::Value& entry)
 {
-    const PasswordStore::Value entry = m_store.read(m_state.DocPath);
+    entry = m_store.read(m_state.DocPath);
     if (!entry.ok)
         return CommandMessages::storeFailure(entry.error);
     m_state.PassWord = entry.verifier;
     return std::nullopt;
 }
 
-bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
-                                    const ReadEntry& readAgain, QString& refusal)
+bool DocumentCommands::passwordGate(const QString& documentPath,
+                                    const PasswordStore::Value& entry, const ReadEntry& readAgain,
+                                    QString& refusal)
 {
     // A verifier that cannot be checked would ask for ever.
-    const auto uncheckable = [&](const QString& entry) {
-        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
+    const auto uncheckable = [&](const PasswordStore::Value& stored) {
+        const PasswordStore::Checkable checkable = PasswordStore::checkable(stored.verifier);
         if (checkable == PasswordStore::Checkable::Yes)
             return false;
-        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable,
+                                                       m_store.filePath(), stored);
         return true;
     };
-    if (uncheckable(verifier))
+    if (uncheckable(entry))
         return false;
     m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
     // Read again right before asking: the answer is checked against the entry
     // as it stands when the prompt opens, whoever wrote it last.
-    QString current;
+    PasswordStore::Value current;
     if (const std::optional<QString> failure = readAgain(current)) {
         refusal = *failure;
         return false;
     }
     // The password was taken off meanwhile: there is nothing left to ask.
-    if (current.isEmpty())
+    if (current.verifier.isEmpty())
         return true;
     if (uncheckable(current))
         return false;
-    return askUntilVerified(CommandTexts::AskPassword, current);
+    return askUntilVerified(CommandTexts::AskPassword, current.verifier);
 }
 
 void DocumentCommands::open()
@@ -173,15 +174,14 @@ void DocumentCommands::open()
     if (!entry.verifier.isEmpty()) {
         // Lets the new title paint before the gate covers the window.
         m_dialogs.pumpEvents();
-        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
-            const PasswordStore::Value again = m_store.read(key);
+        const auto readAgain = [&](PasswordStore::Value& again) -> std::optional<QString> {
+            again = m_store.read(key);
             if (!again.ok)
                 return CommandMessages::storeFailure(again.error);
-            verifier = again.verifier;
             return std::nullopt;
         };
         QString refusal;
-        if (!passwordGate(key, entry.verifier, readAgain, refusal))
+        if (!passwordGate(key, entry, readAgain, refusal))
             return refuse(refusal);
     }
     if (!showDocument(document.bytes))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PasswordStore.h"
 #include "WindowCommands.h"
 
 #include <functional>
@@ -20,20 +21,20 @@ public:
 private:
     // Ends a Load that failed or was cancelled, showing `message` if there is one.
     void abandonLoad(const QString& message = {});
-    // Sets PassWord from the store entry of DocPath. When the store cannot be
-    // read, PassWord is kept and the message to show is returned.
-    std::optional<QString> readPassWord();
-    // Reads the store entry again into `verifier`; the message to show when the
+    // Sets PassWord from the store entry of DocPath, read into `entry`. When the
+    // store cannot be read, PassWord is kept and the message to show is returned.
+    std::optional<QString> readPassWord(PasswordStore::Value& entry);
+    // Reads the store entry again into `entry`; the message to show when the
     // store cannot be read.
-    using ReadEntry = std::function<std::optional<QString>(QString& verifier)>;
-    // The gate of a document whose store entry is `verifier`: the information
+    using ReadEntry = std::function<std::optional<QString>(PasswordStore::Value& entry)>;
+    // The gate of a document whose store entry is `entry`: the information
     // message, then the masked prompt until the answer verifies against the
     // entry as `readAgain` finds it when the prompt opens. False when the user
     // cancels, the store cannot be read, or the verifier cannot be checked:
     // `refusal` then says why (nothing for a cancel), and an entry that cannot
     // be checked is refused before anything is asked.
-    bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
-                      QString& refusal);
+    bool passwordGate(const QString& documentPath, const PasswordStore::Value& entry,
+                      const ReadEntry& readAgain, QString& refusal);
     // Puts a read document's bytes into the editor as text, and lets the bytes
     // go. False, with the editor and `bytes` untouched, when the text cannot
     // get its memory.
