@@ -381,6 +381,8 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
     // left open at its end), and it is not written over.
     const qsizetype added = 1 + (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
     const SettingsText::Scan check = SettingsText::scan(changed, group, key, MaxLines + 2);
+    if (check.status == SettingsText::Status::TooManyLines || check.lines > MaxLines)
+        return refusal(Refusal::TooManyLines);
     if (check.status != SettingsText::Status::Parsed || !check.entry.present ||
         check.entry.value != value ||
         check.lines != scanned.lines - scanned.entryLines.size() + added)
