@@ -409,9 +409,16 @@ qsizetype lineEndAfter(QByteArrayView text, qsizetype pos)
 Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype maxLines)
 {
     Scan result;
-    // Qt's reader skips a UTF-8 byte order mark.
-    const qsizetype offset = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const QByteArrayView data = text.sliced(offset);
+    // Qt's reader (6.4) takes a UTF-8 byte order mark as part of the first
+    // line, and as a line of its own, without "=", when a heading follows it.
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        qsizetype first = 3;
+        while (first < text.size() && (traitOf(text[first]) & Space))
+            ++first;
+        if (first < text.size() && text[first] == '[')
+            result.status = Status::Unparseable;
+    }
+    const QByteArrayView data = text;
     const QString ownSection = group.toString() + QLatin1Char('/');
     const QString wanted = ownSection + key.toString();
 
@@ -435,7 +442,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         }
         const QByteArrayView written = data.sliced(line.start, line.length);
         if (headingJustRead && inOwnSection && result.ownSectionStart < 0)
-            result.ownSectionStart = offset + line.start;
+            result.ownSectionStart = line.start;
         headingJustRead = false;
         if (written.startsWith('[')) {
             qsizetype close = written.indexOf(']');
@@ -468,7 +475,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         const QByteArrayView writtenKey = written.first(line.equals - line.start).trimmed();
         if (!keyIs(writtenKey, QStringView(wanted).sliced(section.size()), scratch))
             continue;
-        const qsizetype start = offset + line.start;
+        const qsizetype start = line.start;
         result.entryLines.append(
             {start, line.length, lineEndAfter(text, start + line.length)});
         if (inOwnSection)
