@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FuzzSupport.h"
 #include "PasswordStore.h"
+#include "SettingsFile.h"
+#include "SettingsText.h"
 
 #include <cstdio>
+#include <optional>
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QVariant>
 
@@ -34,14 +38,26 @@ void requireWithinBound(const QString& verifier)
             "a checked verifier is within the bound");
 }
 
+// A value as text, when Qt's settings read it as text.
+std::optional<QString> asText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return std::nullopt;
+}
+
 void checkEntry(const PasswordStore& store, const QString& documentPath, const QVariant& raw)
 {
     const PasswordStore::Value value = store.read(documentPath);
     require(value.ok, "every entry of a store that parses reads");
-    const bool rawHoldsText =
-        !raw.toString().isEmpty() || !raw.toStringList().join(QString()).isEmpty();
-    if (rawHoldsText || (raw.isValid() && !raw.canConvert<QString>()))
-        require(!value.verifier.isEmpty(), "an entry with content never reads as no password");
+    // The store reads text: what Qt reads as text reads alike, and what Qt
+    // would decode as another type is kept as its text, never empty.
+    if (const std::optional<QString> text = asText(raw))
+        require(value.verifier == *text, "a text entry reads as Qt reads it");
+    else
+        require(!value.verifier.isEmpty(), "a typed entry never reads as no password");
     if (value.verifier.isEmpty())
         return;
     for (const QString& typed : PasswordsNeverStored)
@@ -49,45 +65,97 @@ void checkEntry(const PasswordStore& store, const QString& documentPath, const Q
     requireWithinBound(value.verifier);
 }
 
+QHash<QString, QVariant> everyValue(QSettings& settings)
+{
+    QHash<QString, QVariant> values;
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// Qt's settings reader decodes "@Variant(...)" values, and deep enough nesting
+// in one overflows its stack; no input this short nests that deep, so for
+// these Qt's reader is the oracle.
+constexpr qsizetype QtReadsUpTo = 4096;
+
+const QString Group = QStringLiteral("Clorvane");
+const QString AddedValue = QStringLiteral("v, \"w\"");
+
+// Records an entry in the text as the store's writer would, and checks that
+// it reads back and, as Qt reads them, changes no other entry.
+void checkChange(const QByteArray& input, const QString& probePath, const QString& changedPath)
+{
+    const QString added = PasswordStore::encodeKey(QStringLiteral("/home/u/ajout\u00e9.sec"));
+    const SettingsText::Scan scanned =
+        SettingsText::scan(input, Group, added, SettingsFile::MaxLines);
+    if (scanned.status != SettingsText::Status::Parsed)
+        return;
+    const QByteArray changed = SettingsText::withEntry(input, scanned, Group, added, AddedValue);
+    const SettingsText::Scan again =
+        SettingsText::scan(changed, Group, added, SettingsFile::MaxLines + 2);
+    // A change that would be lost (a quote left open at the end swallows it)
+    // has a line less, and the writer refuses it.
+    const qsizetype expectedLines =
+        scanned.lines - scanned.entryLines.size() + 1 +
+        (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
+    if (again.lines != expectedLines)
+        return;
+    require(again.status == SettingsText::Status::Parsed && again.entry.present &&
+                again.entry.value == AddedValue,
+            "a recorded entry reads back");
+    if (input.size() > QtReadsUpTo)
+        return;
+    writeRaw(changedPath, changed);
+    QSettings before(probePath, QSettings::IniFormat);
+    QSettings after(changedPath, QSettings::IniFormat);
+    QHash<QString, QVariant> expected = everyValue(before);
+    expected.insert(Group + QLatin1Char('/') + added, AddedValue);
+    require(after.status() == QSettings::NoError && everyValue(after) == expected,
+            "recording an entry changes no other, as Qt reads them");
+}
+
 } // namespace
 
 // Arbitrary bytes as the store file: reading any entry neither crashes nor turns
-// a value into "no password", and a value that is not a verifier of a password
-// never accepts it.
+// a value into "no password", a value that is not a verifier of a password
+// never accepts it, and an entry recorded in it changes no other.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // New names each time: the settings cache a file by name, and only the first
-    // reader of a file in a process is told that it does not parse. The store and
-    // this check read separate copies so that neither hides the other's status.
+    // New names each time: Qt's settings cache a file by name.
     static int run = 0;
     ++run;
     const QString storePath = workFile(QStringLiteral("store-%1.ini").arg(run));
     const QString probePath = workFile(QStringLiteral("probe-%1.ini").arg(run));
+    const QString changedPath = workFile(QStringLiteral("changed-%1.ini").arg(run));
     const QByteArray input = bytesOf(data, size);
     writeRaw(storePath, input);
     writeRaw(probePath, input);
 
     const PasswordStore store(storePath);
     const PasswordStore::Value first = store.read(QStringLiteral("/home/u/x.sec"));
-    QSettings settings(probePath, QSettings::IniFormat);
-    // Sections are parsed lazily; reading every key makes the status final.
-    settings.allKeys();
-    if (settings.status() != QSettings::NoError) {
-        require(!first.ok, "a store that does not parse is reported");
-        require(first.error.kind == PasswordStore::Error::Kind::Unparseable, "as unparseable");
-        require(first.verifier.isEmpty(), "and gives no value");
-    } else {
-        require(first.ok, "a store that parses reads");
-        settings.beginGroup(QStringLiteral("Clorvane"));
-        const QStringList keys = settings.childKeys();
-        for (qsizetype i = 0; i < keys.size() && i < 4; ++i) {
-            const QString documentPath = PasswordStore::decodeKey(keys[i]);
-            // A document path is never empty, and a key that is not in the
-            // store's own encoding names no path the store would look up.
-            if (!documentPath.isEmpty() && PasswordStore::encodeKey(documentPath) == keys[i])
-                checkEntry(store, documentPath, settings.value(keys[i]));
+    if (input.size() <= QtReadsUpTo) {
+        QSettings settings(probePath, QSettings::IniFormat);
+        // Sections are parsed lazily; reading every key makes the status final.
+        settings.allKeys();
+        if (settings.status() != QSettings::NoError) {
+            require(!first.ok, "a store that does not parse is reported");
+            require(first.error.kind == PasswordStore::Error::Kind::Unparseable,
+                    "as unparseable");
+            require(first.verifier.isEmpty(), "and gives no value");
+        } else {
+            require(first.ok, "a store that parses reads");
+            settings.beginGroup(Group);
+            const QStringList keys = settings.childKeys();
+            for (qsizetype i = 0; i < keys.size() && i < 4; ++i) {
+                const QString documentPath = PasswordStore::decodeKey(keys[i]);
+                // A document path is never empty, and a key that is not in the
+                // store's own encoding names no path the store would look up.
+                if (!documentPath.isEmpty() && PasswordStore::encodeKey(documentPath) == keys[i])
+                    checkEntry(store, documentPath, settings.value(keys[i]));
+            }
         }
     }
+    checkChange(input, probePath, changedPath);
 
     for (const QString& typed : PasswordsNeverStored)
         require(!PasswordStore::verify(typed, QString::fromLatin1(input)),
@@ -95,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireWithinBound(QString::fromLatin1(input));
     QFile::remove(storePath);
     QFile::remove(probePath);
+    QFile::remove(changedPath);
     return 0;
 }
