@@ -112,8 +112,8 @@ SettingsFile::Outcome recordEntry(const QString& storePath, const QString& docum
                                  verifier);
 }
 
-// Why the store at `path` is neither read nor written, if it is not a file the
-// settings reader can take whole.
+// Why the store at `path` is neither read nor written, if it is not a file that
+// can be read whole.
 std::optional<PasswordStore::Error> refusedNode(const QString& path)
 {
     PasswordStore::Error error;

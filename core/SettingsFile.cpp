@@ -85,8 +85,8 @@ QString copyTemplate(const QString& target)
 
 // Removes the copies of `target` left by writers killed before their rename
 // (they hold every entry of the store), with what earlier versions of this
-// writer made beside them: a checked copy (".written"), the settings writer's
-// own commit file (six more characters) and its lock. Called under the lock,
+// writer made beside them: a checked copy (".written"), the commit file of
+// Qt's settings writer (six more characters) and its lock. Called under the lock,
 // so no live writer has one.
 void removeStaleCopies(const QString& target)
 {

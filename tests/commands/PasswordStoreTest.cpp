@@ -129,8 +129,8 @@ TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
     const QByteArray garbage("[Clorvane\n\x01\x02 not = a [ settings file\n");
     writeBytes(temp.storePath(), garbage);
 
-    // Asked twice: the settings reader only reports a broken file the first time
-    // it parses it in a process.
+    // Asked twice: a broken file is reported by every read, not only the first
+    // one in a process.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
         EXPECT_FALSE(value.ok);
