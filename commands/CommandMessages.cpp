@@ -77,9 +77,8 @@ QString storeFailure(const PasswordStore::Error& error)
         return CommandTexts::StoreTooLarge.arg(error.path,
                                                QString::number(SettingsFile::MaxFileSize >> 20));
     case PasswordStore::Error::Kind::TooManyLines:
-        return CommandTexts::StoreTooManyLines.arg(error.path,
-                                                   QLocale(QLocale::French)
-                                                       .toString(qlonglong(SettingsFile::MaxLines)));
+        return CommandTexts::StoreTooManyLines.arg(
+            error.path, QLocale(QLocale::French).toString(qlonglong(SettingsFile::MaxLines)));
     case PasswordStore::Error::Kind::LockIsLink:
         return CommandTexts::StoreLockUnusable.arg(error.lockPath, CommandTexts::LockIsLink);
     case PasswordStore::Error::Kind::LockNotRegular:

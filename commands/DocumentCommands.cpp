@@ -59,9 +59,7 @@ void DocumentCommands::load()
         return abandonLoad(*failure);
     if (!m_state.PassWord.isEmpty()) {
         QString refusal;
-        const auto readAgain = [this](PasswordStore::Value& again) {
-            return readPassWord(again);
-        };
+        const auto readAgain = [this](PasswordStore::Value& again) { return readPassWord(again); };
         if (!passwordGate(m_state.DocPath, entry, readAgain, refusal)) {
             m_state.DocPath = previousDocPath;
             m_state.PassWord = previousPassWord;
@@ -105,17 +103,16 @@ std::optional<QString> DocumentCommands::readPassWord(PasswordStore::Value& entr
     return std::nullopt;
 }
 
-bool DocumentCommands::passwordGate(const QString& documentPath,
-                                    const PasswordStore::Value& entry, const ReadEntry& readAgain,
-                                    QString& refusal)
+bool DocumentCommands::passwordGate(const QString& documentPath, const PasswordStore::Value& entry,
+                                    const ReadEntry& readAgain, QString& refusal)
 {
     // A verifier that cannot be checked would ask for ever.
     const auto uncheckable = [&](const PasswordStore::Value& stored) {
         const PasswordStore::Checkable checkable = PasswordStore::checkable(stored.verifier);
         if (checkable == PasswordStore::Checkable::Yes)
             return false;
-        refusal = CommandMessages::uncheckablePassword(documentPath, checkable,
-                                                       m_store.filePath(), stored);
+        refusal = CommandMessages::uncheckablePassword(documentPath, checkable, m_store.filePath(),
+                                                       stored);
         return true;
     };
     if (uncheckable(entry))

@@ -12,10 +12,10 @@ public:
     struct Error {
         enum class Kind {
             None,
-            Unparseable, // the file does not parse; it is never written over
-            Access,      // the file could not be read or written
-            NotRegular,  // a folder, pipe, device or socket: it is never opened
-            TooLarge,    // larger than a store may be: it is never read
+            Unparseable,  // the file does not parse; it is never written over
+            Access,       // the file could not be read or written
+            NotRegular,   // a folder, pipe, device or socket: it is never opened
+            TooLarge,     // larger than a store may be: it is never read
             TooManyLines, // more lines than a store may have: it is never read
             // The lock file beside the store, at `lockPath`, is not one this
             // user's writes may use: nothing was written.
@@ -27,7 +27,7 @@ public:
         QString path;   // the store file
         QString reason; // the system's reason, for Access (empty when it gave none)
         FileError::Node node = FileError::Node::Other; // what it is, for the NotRegular kinds
-        QString lockPath;                               // for the Lock kinds
+        QString lockPath;                              // for the Lock kinds
     };
 
     struct Value {

@@ -209,8 +209,7 @@ private:
                 return *no;
         }
         m_fd.reset(::open(name().constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0600));
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (!m_fd.isOpen()) {
             const int reason = errno;
             // Put there since it was looked at.
@@ -295,8 +294,8 @@ std::optional<int> writeCopy(QTemporaryFile& copy, const QByteArray& bytes)
     const int fd = static_cast<int>(copy.handle());
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + written,
-                                    static_cast<size_t>(bytes.size() - written));
+        const ssize_t put =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)

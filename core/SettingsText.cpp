@@ -476,8 +476,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         if (!keyIs(writtenKey, QStringView(wanted).sliced(section.size()), scratch))
             continue;
         const qsizetype start = line.start;
-        result.entryLines.append(
-            {start, line.length, lineEndAfter(text, start + line.length)});
+        result.entryLines.append({start, line.length, lineEndAfter(text, start + line.length)});
         if (inOwnSection)
             result.ownLine = result.entryLines.size() - 1;
         if (!winnerSection || !(section < *winnerSection)) {
@@ -491,9 +490,8 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         result.ownSectionStart = text.size();
     if (winnerSection) {
         result.entry.present = true;
-        result.entry.value = unescapeValue(
-            data.sliced(winnerLine.equals + 1, winnerLine.start + winnerLine.length -
-                                                   winnerLine.equals - 1));
+        result.entry.value = unescapeValue(data.sliced(
+            winnerLine.equals + 1, winnerLine.start + winnerLine.length - winnerLine.equals - 1));
     }
     return result;
 }
@@ -503,8 +501,8 @@ QByteArray entryLine(QStringView key, QStringView value)
     return escapedKey(key) + '=' + escapedValue(value);
 }
 
-QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group,
-                     QStringView key, QStringView value)
+QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
+                     QStringView value)
 {
     const QByteArray line = entryLine(key, value);
     const bool endsLine = text.isEmpty() || text.endsWith('\n') || text.endsWith('\r');

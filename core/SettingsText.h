@@ -66,8 +66,8 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 // line added to that section (and the section added at the end when there is
 // none); every other line that held the entry is removed. All else is kept
 // byte for byte.
-QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group,
-                     QStringView key, QStringView value);
+QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
+                     QStringView value);
 
 // The line that records `key` = `value`, as Qt's writer spells it.
 QByteArray entryLine(QStringView key, QStringView value);

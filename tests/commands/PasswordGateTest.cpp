@@ -32,8 +32,8 @@ protected:
     // naming the line recordRaw() wrote.
     QString cannotBeChecked(const QString& document, const QString& reason) const
     {
-        const QString key = PasswordStore::encodeKey(document).replace(QStringLiteral("%"),
-                                                                       QStringLiteral("%25"));
+        const QString key =
+            PasswordStore::encodeKey(document).replace(QStringLiteral("%"), QStringLiteral("%25"));
         return Texts::PasswordCannotBeChecked.arg(
             document, reason, Texts::BrokenEntry.arg(key, Default, temp.storePath()));
     }

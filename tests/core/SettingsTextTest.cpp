@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsText.h"
 #include "CaseName.h"
 #include "FileBytes.h"
 #include "SettingsFile.h"
-#include "SettingsText.h"
 
 #include <gtest/gtest.h>
 #include <QRect>
@@ -70,7 +70,8 @@ QByteArray writtenByQt()
         settings.setValue(QStringLiteral("%2Fa.sec"),
                           QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
         settings.setValue(QStringLiteral("%2Fempty.sec"), QString());
-        settings.setValue(QStringLiteral("odd"), QStringLiteral(" @a\t\"q\"\\\n;é€\x01" "7 "));
+        settings.setValue(QStringLiteral("odd"), QStringLiteral(" @a\t\"q\"\\\n;é€\x01"
+                                                                "7 "));
         settings.setValue(QStringLiteral("~key é"), QStringLiteral("@@x"));
         settings.endGroup();
     }

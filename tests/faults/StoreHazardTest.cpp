@@ -187,8 +187,8 @@ TEST_P(StoreHazards, AreReadAndRefusedWithoutHarm)
     const QString message = CommandMessages::storeFailure(written.error);
     if (c.write == Kind::None) {
         EXPECT_TRUE(store.read(Added).ok);
-        EXPECT_TRUE(PasswordStore::verify(QString::fromUtf8(c.password),
-                                          store.read(Protected).verifier));
+        EXPECT_TRUE(
+            PasswordStore::verify(QString::fromUtf8(c.password), store.read(Protected).verifier));
         EXPECT_EQ(filesIn(folderOf(temp.storePath())), QStringList{QStringLiteral("clorvane.ini")});
         return;
     }
@@ -215,13 +215,25 @@ INSTANTIATE_TEST_SUITE_P(
                Texts::LockNotRegular.arg(Texts::NodeFolder)},
         Hazard{"AnotherUsersFileAtTheLock", othersFileAtTheLock, "pw", Kind::None,
                Kind::LockNotOwned, Texts::LockNotOwned},
-        Hazard{"CommitCopyOfAKilledWriter", commitCopyOfAKilledWriter, "pw", Kind::None,
-               Kind::None, {}},
+        Hazard{"CommitCopyOfAKilledWriter",
+               commitCopyOfAKilledWriter,
+               "pw",
+               Kind::None,
+               Kind::None,
+               {}},
         Hazard{"NestedVariantEntry", nestedVariantEntry, "pw", Kind::None, Kind::None, {}},
-        Hazard{"TinyKeysPastTheLineLimit", tinyKeysPastTheLimit, "pw", Kind::TooManyLines,
-               Kind::TooManyLines, {}},
-        Hazard{"ChangedWithinTheSameSecond", changedWithinTheSameSecond, "pw-new", Kind::None,
-               Kind::None, {}}),
+        Hazard{"TinyKeysPastTheLineLimit",
+               tinyKeysPastTheLimit,
+               "pw",
+               Kind::TooManyLines,
+               Kind::TooManyLines,
+               {}},
+        Hazard{"ChangedWithinTheSameSecond",
+               changedWithinTheSameSecond,
+               "pw-new",
+               Kind::None,
+               Kind::None,
+               {}}),
     CaseName());
 
 // The entry no settings decoder may take apart is kept as the text it is: it
@@ -271,8 +283,7 @@ TEST(StoreLineLimit, StoreAtTheLimitIsReadAndWritten)
     // The added entry makes the limit.
     EXPECT_TRUE(store.write(Added, QString()).ok);
     EXPECT_TRUE(store.read(Added).ok);
-    EXPECT_EQ(store.write(QStringLiteral("/docs/c.sec"), QString()).error.kind,
-              Kind::TooManyLines);
+    EXPECT_EQ(store.write(QStringLiteral("/docs/c.sec"), QString()).error.kind, Kind::TooManyLines);
 }
 
 } // namespace

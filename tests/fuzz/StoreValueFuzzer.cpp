@@ -95,9 +95,8 @@ void checkChange(const QByteArray& input, const QString& probePath, const QStrin
         SettingsText::scan(changed, Group, added, SettingsFile::MaxLines + 2);
     // A change that would be lost (a quote left open at the end swallows it)
     // has a line less, and the writer refuses it.
-    const qsizetype expectedLines =
-        scanned.lines - scanned.entryLines.size() + 1 +
-        (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
+    const qsizetype expectedLines = scanned.lines - scanned.entryLines.size() + 1 +
+                                    (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
     if (again.lines != expectedLines)
         return;
     require(again.status == SettingsText::Status::Parsed && again.entry.present &&
@@ -139,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.allKeys();
         if (settings.status() != QSettings::NoError) {
             require(!first.ok, "a store that does not parse is reported");
-            require(first.error.kind == PasswordStore::Error::Kind::Unparseable,
-                    "as unparseable");
+            require(first.error.kind == PasswordStore::Error::Kind::Unparseable, "as unparseable");
             require(first.verifier.isEmpty(), "and gives no value");
         } else {
             require(first.ok, "a store that parses reads");
