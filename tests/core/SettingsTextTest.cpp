@@ -2,6 +2,7 @@
 #include "SettingsText.h"
 #include "CaseName.h"
 #include "FileBytes.h"
+#include "QtSettingsValues.h"
 #include "SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +36,6 @@ private:
     int m_count = 0;
     std::unique_ptr<QSettings> m_settings;
 };
-
-// A value as text, when Qt reads it as text.
-std::optional<QString> asText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return std::nullopt;
-}
-
-QHash<QString, QVariant> everyValue(QSettings& settings)
-{
-    QHash<QString, QVariant> values;
-    for (const QString& key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    return values;
-}
 
 // The store's writes, as Qt's settings wrote them: a verifier, the empty
 // value, and texts that need quotes and escapes, beside another section of
@@ -103,7 +86,7 @@ TEST_P(SettingsTextVsQt, ReadsAndChangesAsQtReads)
     if (before.status() != QSettings::NoError)
         return;
 
-    const QHash<QString, QVariant> values = everyValue(before);
+    const QHash<QString, QVariant> values = qtValues(before);
     before.beginGroup(Group);
     const QStringList keys = before.childKeys();
     before.endGroup();
@@ -112,7 +95,7 @@ TEST_P(SettingsTextVsQt, ReadsAndChangesAsQtReads)
         const SettingsText::Entry entry = SettingsText::scan(text, Group, key, 1000).entry;
         ASSERT_TRUE(entry.present);
         const QVariant& value = values.value(Group + QLatin1Char('/') + key);
-        if (const std::optional<QString> expected = asText(value))
+        if (const std::optional<QString> expected = qtValueAsText(value))
             EXPECT_EQ(entry.value, *expected);
         else
             EXPECT_FALSE(entry.value.isEmpty());
@@ -131,7 +114,7 @@ TEST_P(SettingsTextVsQt, ReadsAndChangesAsQtReads)
         expected.insert(Group + QLatin1Char('/') + key, value);
         QSettings& reread = qt.read(after);
         ASSERT_EQ(reread.status(), QSettings::NoError) << after.toStdString();
-        EXPECT_EQ(everyValue(reread), expected) << after.toStdString();
+        EXPECT_EQ(qtValues(reread), expected) << after.toStdString();
         const SettingsText::Entry entry = SettingsText::scan(after, Group, key, 1000).entry;
         EXPECT_EQ(entry.value, value);
     }

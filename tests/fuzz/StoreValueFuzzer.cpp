@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FuzzSupport.h"
 #include "PasswordStore.h"
+#include "QtSettingsValues.h"
 #include "SettingsFile.h"
 #include "SettingsText.h"
 
@@ -38,41 +39,6 @@ void requireWithinBound(const QString& verifier)
             "a checked verifier is within the bound");
 }
 
-// A value as text, when Qt's settings read it as text.
-std::optional<QString> asText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return std::nullopt;
-}
-
-void checkEntry(const PasswordStore& store, const QString& documentPath, const QVariant& raw)
-{
-    const PasswordStore::Value value = store.read(documentPath);
-    require(value.ok, "every entry of a store that parses reads");
-    // The store reads text: what Qt reads as text reads alike, and what Qt
-    // would decode as another type is kept as its text, never empty.
-    if (const std::optional<QString> text = asText(raw))
-        require(value.verifier == *text, "a text entry reads as Qt reads it");
-    else
-        require(!value.verifier.isEmpty(), "a typed entry never reads as no password");
-    if (value.verifier.isEmpty())
-        return;
-    for (const QString& typed : PasswordsNeverStored)
-        require(!PasswordStore::verify(typed, value.verifier), "garbage never verifies");
-    requireWithinBound(value.verifier);
-}
-
-QHash<QString, QVariant> everyValue(QSettings& settings)
-{
-    QHash<QString, QVariant> values;
-    for (const QString& key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    return values;
-}
-
 // Qt's settings reader decodes "@Variant(...)" values, and deep enough nesting
 // in one overflows its stack; no input this short nests that deep, so for
 // these Qt's reader is the oracle.
@@ -107,9 +73,9 @@ void checkChange(const QByteArray& input, const QString& probePath, const QStrin
     writeRaw(changedPath, changed);
     QSettings before(probePath, QSettings::IniFormat);
     QSettings after(changedPath, QSettings::IniFormat);
-    QHash<QString, QVariant> expected = everyValue(before);
+    QHash<QString, QVariant> expected = qtValues(before);
     expected.insert(Group + QLatin1Char('/') + added, AddedValue);
-    require(after.status() == QSettings::NoError && everyValue(after) == expected,
+    require(after.status() == QSettings::NoError && qtValues(after) == expected,
             "recording an entry changes no other, as Qt reads them");
 }
 
