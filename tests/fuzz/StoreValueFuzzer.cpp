@@ -9,6 +9,7 @@
 #include <optional>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QVariant>
 
@@ -39,10 +40,15 @@ void requireWithinBound(const QString& verifier)
             "a checked verifier is within the bound");
 }
 
-// Qt's settings reader decodes "@Variant(...)" values, and deep enough nesting
-// in one overflows its stack; no input this short nests that deep, so for
-// these Qt's reader is the oracle.
-constexpr qsizetype QtReadsUpTo = 4096;
+// Qt's settings reader decodes a value that starts with "@" as a typed value,
+// and a deep or huge "@Variant(...)" exhausts its stack or its memory. It is
+// the oracle for the texts in which no value can start with "@": no "@", and
+// no escape ("\x..", "\ooo") that could make one.
+bool qtCanRead(const QByteArray& input)
+{
+    static const QRegularExpression numericEscape(QStringLiteral("\\\\[x0-7]"));
+    return !input.contains('@') && !numericEscape.match(QString::fromLatin1(input)).hasMatch();
+}
 
 const QString Group = QStringLiteral("Clorvane");
 const QString AddedValue = QStringLiteral("v, \"w\"");
@@ -68,7 +74,7 @@ void checkChange(const QByteArray& input, const QString& probePath, const QStrin
     require(again.status == SettingsText::Status::Parsed && again.entry.present &&
                 again.entry.value == AddedValue,
             "a recorded entry reads back");
-    if (input.size() > QtReadsUpTo)
+    if (!qtCanRead(input))
         return;
     writeRaw(changedPath, changed);
     QSettings before(probePath, QSettings::IniFormat);
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const PasswordStore store(storePath);
     const PasswordStore::Value first = store.read(QStringLiteral("/home/u/x.sec"));
-    if (input.size() <= QtReadsUpTo) {
+    if (qtCanRead(input)) {
         QSettings settings(probePath, QSettings::IniFormat);
         // Sections are parsed lazily; reading every key makes the status final.
         settings.allKeys();
