@@ -163,17 +163,21 @@ public:
             Outcome opened = open();
             if (!opened.ok)
                 return opened;
-            int locked;
-            while ((locked = ::flock(m_fd.get(), LOCK_EX | LOCK_NB)) != 0 &&
-                   (errno == EINTR || errno == EWOULDBLOCK) && waited.elapsed() < timeoutMs) {
-                if (errno == EWOULDBLOCK)
+            // A lock still held by another writer when the time is up fails
+            // with EWOULDBLOCK.
+            int reason = 0;
+            while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
+                reason = errno;
+                if ((reason != EWOULDBLOCK && reason != EINTR) || waited.elapsed() >= timeoutMs)
+                    break;
+                if (reason == EWOULDBLOCK)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                reason = 0;
             }
-            if (locked != 0) {
-                // A lock still held by another writer has no errno of its own.
-                const int reason = errno == EINTR ? EWOULDBLOCK : errno;
+            if (reason != 0) {
                 m_fd.reset();
-                return failure(FileError::Kind::System, m_path, reason);
+                return failure(FileError::Kind::System, m_path,
+                               reason == EINTR ? EWOULDBLOCK : reason);
             }
             struct stat now {};
             if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
