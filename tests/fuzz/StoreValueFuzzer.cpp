@@ -40,6 +40,23 @@ void requireWithinBound(const QString& verifier)
             "a checked verifier is within the bound");
 }
 
+void checkEntry(const PasswordStore& store, const QString& documentPath, const QVariant& raw)
+{
+    const PasswordStore::Value value = store.read(documentPath);
+    require(value.ok, "every entry of a store that parses reads");
+    // The store reads text: what Qt reads as text reads alike, and what Qt
+    // would decode as another type is kept as its text, never empty.
+    if (const std::optional<QString> text = qtValueAsText(raw))
+        require(value.verifier == *text, "a text entry reads as Qt reads it");
+    else
+        require(!value.verifier.isEmpty(), "a typed entry never reads as no password");
+    if (value.verifier.isEmpty())
+        return;
+    for (const QString& typed : PasswordsNeverStored)
+        require(!PasswordStore::verify(typed, value.verifier), "garbage never verifies");
+    requireWithinBound(value.verifier);
+}
+
 // Qt's settings reader decodes a value that starts with "@" as a typed value,
 // and a deep or huge "@Variant(...)" exhausts its stack or its memory. It is
 // the oracle for the texts in which no value can start with "@": no "@", and
