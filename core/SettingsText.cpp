@@ -393,12 +393,12 @@ QByteArray escapedValue(QStringView value)
     return result;
 }
 
+// Past the line end at `pos` ("\n", "\r\n" or "\r"), if there is one.
 qsizetype lineEndAfter(QByteArrayView text, qsizetype pos)
 {
-    if (pos < text.size() && text[pos] == '\r')
+    const bool returnFirst = pos < text.size() && text[pos] == '\r';
+    if (returnFirst)
         ++pos;
-    else if (pos < text.size() && text[pos] == '\n')
-        return pos + 1;
     if (pos < text.size() && text[pos] == '\n')
         ++pos;
     return pos;
@@ -418,7 +418,6 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         if (first < text.size() && text[first] == '[')
             result.status = Status::Unparseable;
     }
-    const QByteArrayView data = text;
     const QString ownSection = group.toString() + QLatin1Char('/');
     const QString wanted = ownSection + key.toString();
 
@@ -435,12 +434,12 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 
     qsizetype pos = 0;
     Line line;
-    while (nextLine(data, pos, line)) {
+    while (nextLine(text, pos, line)) {
         if (++result.lines > maxLines) {
             result.status = Status::TooManyLines;
             return result;
         }
-        const QByteArrayView written = data.sliced(line.start, line.length);
+        const QByteArrayView written = text.sliced(line.start, line.length);
         if (headingJustRead && inOwnSection && result.ownSectionStart < 0)
             result.ownSectionStart = line.start;
         headingJustRead = false;
@@ -490,7 +489,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         result.ownSectionStart = text.size();
     if (winnerSection) {
         result.entry.present = true;
-        result.entry.value = unescapeValue(data.sliced(
+        result.entry.value = unescapeValue(text.sliced(
             winnerLine.equals + 1, winnerLine.start + winnerLine.length - winnerLine.equals - 1));
     }
     return result;

@@ -52,8 +52,9 @@ struct Scan {
     // Of those, the line of the group's own section that the change rewrites in
     // place, or -1.
     qsizetype ownLine = -1;
-    // The start of the first line within the group's own section, after its
-    // heading; -1 when the text has no such section.
+    // Where a new line of the group goes: the start of the first line after
+    // the heading of its own section (the end of the text when the heading is
+    // the last line), or -1 when the text has no such section.
     qsizetype ownSectionStart = -1;
 };
 
