@@ -15,13 +15,15 @@
 // coarse the file system's timestamps.
 namespace SettingsFile {
 
-// The largest settings file read or written. It is read whole into memory; a
-// private file of a few entries per document stays far below this.
-inline constexpr qint64 MaxFileSize = qint64(64) << 20;
+// The largest settings file read or written. It is read whole into memory, and
+// a write holds it about twice over, so this keeps the worst case to a few tens
+// of megabytes; an entry of about a hundred bytes a document leaves room for
+// a hundred thousand documents and more.
+inline constexpr qint64 MaxFileSize = qint64(16) << 20;
 
 // The most lines a settings file may have: a store of one line per document
 // stays far below this, and a scan of this many lines stays short.
-inline constexpr qsizetype MaxLines = 1000000;
+inline constexpr qsizetype MaxLines = 250000;
 
 // What a settings file path names, followed through symbolic links. Only an
 // absent file, or a regular one within MaxFileSize, is ever read or written;

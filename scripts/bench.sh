@@ -181,7 +181,7 @@ for step in HashAndRecord Verify; do
 done
 # The costliest store there may be, read and written, beside reading its bytes.
 for step in Read Write; do
-  awk -v what="password store: $(echo $step | tr RW rw) of the largest store ($([ "$quick" = 1 ] && echo "640 KiB, 10,000" || echo "64 MiB, 1,000,000") lines)" \
+  awk -v what="password store: $(echo $step | tr RW rw) of the largest store ($([ "$quick" = 1 ] && echo "640 KiB, 10,000" || echo "16 MiB, 250,000") lines)" \
     -v t="$(ms password ${step}TheLargestStore)" -v b="$(ms password ReadBytesOfTheLargestStore)" 'BEGIN {
       printf "| %s | %.0f ms | %.0f ms | its bytes read whole | %.1fx | under 1000 ms | %s |\n",
         what, t, b, t / b, (t < 1000 ? "yes" : "no")
