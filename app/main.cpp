@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clorvane.h"
+#include "FileReplace.h"
 #include "FrenchTranslation.h"
 
 #include <cstdio>
@@ -87,6 +88,9 @@ int main(int argc, char** argv)
         std::fputs(NoDisplayMessage, stderr);
         return 1;
     }
+    // A save past the file-size limit then fails with a message, like one on a
+    // full disk, and the editor keeps its text.
+    FileReplace::ignoreFileSizeSignal();
     qtHandler = qInstallMessageHandler(holdStartMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(qtHandler);

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchConfig.h"
 #include "PasswordStore.h"
+#include "RegularFile.h"
+#include "SettingsFile.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -66,8 +69,65 @@ void VerifyAtTheBound(benchmark::State& state)
                    " passes");
 }
 
+// The costliest store to read or write: as large as a store may be, with as
+// many lines as it may have, each one an entry of the store's own section
+// whose key must be unescaped to be compared.
+QString largestStore(const QTemporaryDir& dir)
+{
+    const qsizetype lines = BenchConfig::size(SettingsFile::MaxLines, 10000);
+    const qsizetype bytes = BenchConfig::size(SettingsFile::MaxFileSize, 640 * 1024);
+    QByteArray text("[Clorvane]\n");
+    text.reserve(bytes);
+    const qsizetype lineBytes = (bytes - text.size()) / (lines - 1);
+    for (qsizetype n = 0; n < lines - 1; ++n) {
+        QByteArray line = "%252Fd%252F" + QByteArray::number(n) + '=';
+        line += QByteArray(lineBytes - 1 - line.size(), 'v') + '\n';
+        text += line;
+    }
+    const QString path = dir.filePath(QStringLiteral("store.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+// The bytes of that store read whole, which every read of it does first.
+void ReadBytesOfTheLargestStore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = largestStore(dir);
+    for (auto _ : state) {
+        if (!RegularFile::readWhole(path, SettingsFile::MaxFileSize).ok)
+            state.SkipWithError("the store was not read");
+    }
+}
+
+void ReadTheLargestStore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    PasswordStore store(largestStore(dir));
+    for (auto _ : state) {
+        if (!store.read(QStringLiteral("/absent.sec")).ok)
+            state.SkipWithError("the store was not read");
+    }
+}
+
+// A write that adds no line: the same entry, recorded again with no password.
+void WriteTheLargestStore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    PasswordStore store(largestStore(dir));
+    for (auto _ : state) {
+        if (!store.write(QStringLiteral("/d/0"), QString()).ok)
+            state.SkipWithError("the store was not written");
+    }
+}
+
 } // namespace
 
+BENCHMARK(ReadBytesOfTheLargestStore)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTheLargestStore)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteTheLargestStore)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HashAndRecord)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Verify)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(VerifyAtTheBound)

@@ -4,6 +4,8 @@
 #include "CommandTexts.h"
 #include "SettingsFile.h"
 
+#include <QLocale>
+
 namespace CommandMessages {
 namespace {
 
@@ -58,6 +60,10 @@ QString writeFailure(const FileError& error)
         return CommandTexts::NoSafetyCopy.arg(error.path, error.keptCopy, error.reason);
     case FileError::Kind::WrittenInPart:
         return CommandTexts::WrittenInPart.arg(error.path, error.reason, error.keptCopy);
+    case FileError::Kind::ForeignLink:
+        return CommandTexts::ForeignLink.arg(error.path, error.link, error.linkOwner);
+    case FileError::Kind::Busy:
+        return CommandTexts::SaveBusy.arg(error.path);
     default:
         return (error.earlierFileKept ? CommandTexts::CannotWrite : CommandTexts::CannotWriteNew)
             .arg(error.path, error.reason);
@@ -74,6 +80,16 @@ QString storeFailure(const PasswordStore::Error& error)
     case PasswordStore::Error::Kind::TooLarge:
         return CommandTexts::StoreTooLarge.arg(error.path,
                                                QString::number(SettingsFile::MaxFileSize >> 20));
+    case PasswordStore::Error::Kind::TooManyLines:
+        return CommandTexts::StoreTooManyLines.arg(
+            error.path, QLocale(QLocale::French).toString(qlonglong(SettingsFile::MaxLines)));
+    case PasswordStore::Error::Kind::LockIsLink:
+        return CommandTexts::StoreLockUnusable.arg(error.lockPath, CommandTexts::LockIsLink);
+    case PasswordStore::Error::Kind::LockNotRegular:
+        return CommandTexts::StoreLockUnusable.arg(
+            error.lockPath, CommandTexts::LockNotRegular.arg(nodeName(error.node)));
+    case PasswordStore::Error::Kind::LockNotOwned:
+        return CommandTexts::StoreLockUnusable.arg(error.lockPath, CommandTexts::LockNotOwned);
     case PasswordStore::Error::Kind::None:
     case PasswordStore::Error::Kind::Access:
         break;
@@ -83,12 +99,16 @@ QString storeFailure(const PasswordStore::Error& error)
     return CommandTexts::StoreInaccessibleBecause.arg(error.path, error.reason);
 }
 
-QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable)
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable,
+                            const QString& storePath, const PasswordStore::Value& entry)
 {
+    const QString section =
+        entry.writtenSection.isEmpty() ? CommandTexts::FirstSection : entry.writtenSection;
     return CommandTexts::PasswordCannotBeChecked.arg(
-        documentPath, checkable == PasswordStore::Checkable::TooCostly
-                          ? CommandTexts::VerifierTooCostly
-                          : CommandTexts::VerifierUnreadable);
+        documentPath,
+        checkable == PasswordStore::Checkable::TooCostly ? CommandTexts::VerifierTooCostly
+                                                         : CommandTexts::VerifierUnreadable,
+        CommandTexts::BrokenEntry.arg(entry.writtenKey, section, storePath));
 }
 
 QString notShownForMemory(const QString& path, qint64 size)

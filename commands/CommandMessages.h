@@ -11,8 +11,10 @@ namespace CommandMessages {
 QString readFailure(const FileError& error);
 QString writeFailure(const FileError& error);
 QString storeFailure(const PasswordStore::Error& error);
-// Why the password of `documentPath` cannot be checked.
-QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable);
+// Why the password of `documentPath` cannot be checked, and where its entry
+// `entry` of the store file `storePath` is.
+QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable,
+                            const QString& storePath, const PasswordStore::Value& entry);
 // A document of `size` bytes read from `path` whose editor text could not get
 // its memory.
 QString notShownForMemory(const QString& path, qint64 size);

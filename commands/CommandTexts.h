@@ -81,6 +81,15 @@ inline const QString NoSafetyCopy = QStringLiteral(
 inline const QString WrittenInPart =
     QStringLiteral("Impossible d'enregistrer le document « %1 » :\n%2\n\n"
                    "Le document a été écrit en partie. Son contenu d'avant est gardé dans « %3 ».");
+// %1 is the document, %2 a symbolic link on its way, %3 the link's owner.
+inline const QString ForeignLink = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : « %2 » est un lien symbolique de "
+    "l'utilisateur « %3 », dans un dossier partagé où tout le monde peut écrire. Un tel lien "
+    "n'est pas suivi : il pourrait mener vers le fichier d'un autre.\n\nRien n'a été écrit.");
+// %1 is the document.
+inline const QString SaveBusy = QStringLiteral(
+    "Impossible d'enregistrer le document « %1 » : il est en train d'être enregistré par une "
+    "autre fenêtre ou un autre programme.\n\nRien n'a été écrit ; réessayez dans un instant.");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
 inline const QString NoDocumentToSave =
@@ -117,10 +126,34 @@ inline const QString StoreTooLarge =
 inline const QString OpenedWithoutStore =
     QStringLiteral("%1\n\nLe fichier « %2 » est ouvert sans qu'on puisse savoir s'il a un mot "
                    "de passe.");
-// %1 is the document, %2 one of the two reasons below.
+// %1 is the store file, %2 the most lines it may have.
+inline const QString StoreTooManyLines =
+    QStringLiteral("Le fichier des mots de passe « %1 » a trop de lignes pour en être un "
+                   "(plus de %2).\n"
+                   "Il n'a été ni lu ni modifié ; corrigez-le ou déplacez-le.");
+// The lock file beside the store, which every write takes first. %1 is the
+// lock file, %2 one of the three forms below.
+inline const QString StoreLockUnusable =
+    QStringLiteral("Le fichier de verrou « %1 » du fichier des mots de passe %2 : il n'a pas "
+                   "été utilisé, et rien n'a été écrit.\n"
+                   "Supprimez-le ; le programme le refera.");
+inline const QString LockIsLink = QStringLiteral("est un lien symbolique");
+// %1 is what it is (NodeFolder...).
+inline const QString LockNotRegular = QStringLiteral("n'est pas un fichier ordinaire mais %1");
+inline const QString LockNotOwned = QStringLiteral("appartient à un autre utilisateur");
+// %1 is the document, %2 one of the two reasons below, %3 where the entry is
+// (BrokenEntry).
 inline const QString PasswordCannotBeChecked =
     QStringLiteral("Le mot de passe du document « %1 » ne peut pas être vérifié : %2\n\n"
-                   "Le document n'est pas affiché.");
+                   "%3\n\nLe document n'est pas affiché.");
+// %1 is the entry's key as the store file writes it, %2 its section, %3 the
+// store file.
+inline const QString BrokenEntry =
+    QStringLiteral("Cette entrée est la ligne « %1 » de la section [%2] du fichier des mots "
+                   "de passe « %3 » ; corrigez-la ou supprimez-la (le document n'aura alors "
+                   "plus de mot de passe).");
+// The section of the entries written before any section heading.
+inline const QString FirstSection = QStringLiteral("General");
 inline const QString VerifierUnreadable =
     QStringLiteral("son entrée dans le fichier des mots de passe n'est pas un vérificateur "
                    "de mot de passe reconnu.");

@@ -138,7 +138,9 @@ DocumentCommands::GateDecision DocumentCommands::passwordGate(const QString& key
     // A verifier that cannot be checked would ask for ever.
     const PasswordStore::Checkable checkable = PasswordStore::checkable(current.verifier);
     if (checkable != PasswordStore::Checkable::Yes)
-        return {Outcome::Refused, {}, CommandMessages::uncheckablePassword(key, checkable)};
+        return {Outcome::Refused,
+                {},
+                CommandMessages::uncheckablePassword(key, checkable, m_store.filePath(), current)};
     m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
     if (!askUntilVerified(CommandTexts::AskPassword, current.verifier))
         return {Outcome::Refused, {}, {}};

@@ -7,15 +7,10 @@
 #include <array>
 #include <optional>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QVariant>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -23,53 +18,61 @@ namespace {
 
 const QString Group = QStringLiteral("Clorvane");
 
-// Stands for an entry that exists but holds no text (a value of another type
-// written by hand): it is not empty, so the document still asks for a password,
-// and it is not a verifier, so no answer opens it.
-const QString UnreadableEntry = QStringLiteral("!unreadable");
-
 bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
-// The store's error for a read that stopped with `status`; an access error
-// gives the reason a plain open of the file would.
-PasswordStore::Error readError(QSettings::Status status, const QString& path)
+// The store's error for a settings file failure: a folder, pipe or oversized
+// file met only while writing is an access failure like any other.
+PasswordStore::Error storeError(const SettingsFile::Outcome& outcome, const QString& path,
+                                bool reading)
 {
+    using Kind = PasswordStore::Error::Kind;
     PasswordStore::Error error;
     error.path = path;
-    switch (status) {
-    case QSettings::NoError:
-        break;
-    case QSettings::FormatError:
-        error.kind = PasswordStore::Error::Kind::Unparseable;
-        break;
-    case QSettings::AccessError: {
-        error.kind = PasswordStore::Error::Kind::Access;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            error.reason = file.errorString();
-        break;
-    }
-    }
-    return error;
-}
-
-// The store's error for a write that ended with `written`: a folder, pipe or
-// oversized file met only while writing is an access failure like any other.
-PasswordStore::Error writeError(const ::WriteResult& written, const QString& path)
-{
-    PasswordStore::Error error;
-    error.path = path;
-    if (written.ok)
+    if (outcome.ok)
         return error;
-    error.kind = written.error.kind == FileError::Kind::Unparseable
-                     ? PasswordStore::Error::Kind::Unparseable
-                     : PasswordStore::Error::Kind::Access;
-    if (error.kind == PasswordStore::Error::Kind::Access)
-        error.reason = written.error.reason;
+    error.node = outcome.error.node;
+    error.lockPath = outcome.lockPath;
+    switch (outcome.refusal) {
+    case SettingsFile::Refusal::TooManyLines:
+        error.kind = Kind::TooManyLines;
+        return error;
+    case SettingsFile::Refusal::LockIsLink:
+        error.kind = Kind::LockIsLink;
+        return error;
+    case SettingsFile::Refusal::LockNotRegular:
+        error.kind = Kind::LockNotRegular;
+        return error;
+    case SettingsFile::Refusal::LockNotOwned:
+        error.kind = Kind::LockNotOwned;
+        return error;
+    case SettingsFile::Refusal::None:
+        break;
+    }
+    switch (outcome.error.kind) {
+    case FileError::Kind::Unparseable:
+        error.kind = Kind::Unparseable;
+        return error;
+    case FileError::Kind::NotRegular:
+        if (reading) {
+            error.kind = Kind::NotRegular;
+            return error;
+        }
+        break;
+    case FileError::Kind::TooLarge:
+        if (reading) {
+            error.kind = Kind::TooLarge;
+            return error;
+        }
+        break;
+    default:
+        break;
+    }
+    error.kind = Kind::Access;
+    error.reason = outcome.error.reason;
     return error;
 }
 
@@ -92,71 +95,25 @@ QString makeVerifier(const QString& password)
     return QString::fromLatin1(out.data());
 }
 
-// The settings reader keeps every file it parsed in a process-wide cache and
-// skips parsing again while the file's size and time are unchanged, so only the
-// first reader of a broken file is told it is broken. Remembering that moment
-// per file keeps telling every later reader, and so keeps writers off it.
-class ParseStatusMemory {
-public:
-    QSettings::Status statusOf(QSettings& settings, const QString& filePath)
-    {
-        // Parses every section now; some are otherwise parsed only when read.
-        settings.allKeys();
-        const QFileInfo info(filePath);
-        const Stamp now{info.size(), info.lastModified().toMSecsSinceEpoch()};
-        const QString key = info.absoluteFilePath();
-        QMutexLocker lock(&m_mutex);
-        if (settings.status() == QSettings::FormatError) {
-            m_broken.insert(key, now);
-            return QSettings::FormatError;
-        }
-        const auto known = m_broken.constFind(key);
-        if (known != m_broken.constEnd()) {
-            if (*known == now)
-                return QSettings::FormatError;
-            m_broken.erase(known);
-        }
-        return settings.status();
-    }
-
-private:
-    struct Stamp {
-        qint64 size;
-        qint64 modified;
-        bool operator==(const Stamp&) const = default;
-    };
-    QMutex m_mutex;
-    QHash<QString, Stamp> m_broken;
-};
-
-QSettings::Status parsedStatus(QSettings& settings, const QString& filePath)
-{
-    static ParseStatusMemory memory;
-    return memory.statusOf(settings, filePath);
-}
-
 // What a write records and what it refuses; the file work is SettingsFile's.
-::WriteResult recordEntry(const QString& storePath, const QString& documentPath,
-                          const QString& password)
+SettingsFile::Outcome recordEntry(const QString& storePath, const QString& documentPath,
+                                  const QString& password)
 {
     // An entry needs a key, and a password needs the hash that stands for it;
     // neither is a failure of the system's.
-    const ::WriteResult refused{false, FileError(FileError::Kind::System, storePath, QString())};
+    SettingsFile::Outcome refused;
+    refused.error = FileError(FileError::Kind::System, storePath, QString());
     if (documentPath.isEmpty() || !sodiumReady())
         return refused;
     const QString verifier = password.isEmpty() ? QString() : makeVerifier(password);
     if (!password.isEmpty() && verifier.isEmpty())
         return refused;
-
-    return SettingsFile::replace(storePath, [&](QSettings& settings) {
-        settings.beginGroup(Group);
-        settings.setValue(PasswordStore::encodeKey(documentPath), verifier);
-        settings.endGroup();
-    });
+    return SettingsFile::replace(storePath, Group, PasswordStore::encodeKey(documentPath),
+                                 verifier);
 }
 
-// Why the store at `path` is neither read nor written, if it is not a file the
-// settings reader can take whole.
+// Why the store at `path` is neither read nor written, if it is not a file that
+// can be read whole.
 std::optional<PasswordStore::Error> refusedNode(const QString& path)
 {
     PasswordStore::Error error;
@@ -252,30 +209,18 @@ PasswordStore::Value PasswordStore::read(const QString& documentPath) const
         result.error = *refused;
         return result;
     }
-    // A store left readable by others is narrowed when it is first read, not
-    // only by the next write.
+    // A store or folder left readable by others is narrowed when it is first
+    // read, not only by the next write.
     SettingsFile::keepPrivate(m_filePath);
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    result.error = readError(parsedStatus(settings, m_filePath), m_filePath);
+    const SettingsFile::Lookup found = SettingsFile::read(
+        m_filePath, Group, documentPath.isEmpty() ? QString() : encodeKey(documentPath));
+    result.error = storeError(found, m_filePath, true);
     if (result.error.kind != Error::Kind::None)
         return result;
     result.ok = true;
-    if (documentPath.isEmpty())
-        return result;
-
-    settings.beginGroup(Group);
-    const QString key = encodeKey(documentPath);
-    if (!settings.contains(key))
-        return result;
-    const QVariant value = settings.value(key);
-    // A verifier holds commas; edited by hand without its quotes it reads back
-    // as a list, and joining the parts gives the verifier again.
-    if (value.typeId() == QMetaType::QStringList)
-        result.verifier = value.toStringList().join(QLatin1Char(','));
-    else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-        result.verifier = value.toString();
-    else
-        result.verifier = UnreadableEntry;
+    result.verifier = found.entry.value;
+    result.writtenKey = found.entry.writtenKey;
+    result.writtenSection = found.entry.writtenSection;
     return result;
 }
 
@@ -287,7 +232,7 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
         result.error = *refused;
         return result;
     }
-    result.error = writeError(recordEntry(m_filePath, documentPath, password), m_filePath);
+    result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath, false);
     result.ok = result.error.kind == Error::Kind::None;
     return result;
 }

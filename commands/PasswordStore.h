@@ -12,20 +12,34 @@ public:
     struct Error {
         enum class Kind {
             None,
-            Unparseable, // the file does not parse; it is never written over
-            Access,      // the file could not be read or written
-            NotRegular,  // a folder, pipe, device or socket: it is never opened
-            TooLarge,    // larger than a store may be: it is never read
+            Unparseable,  // the file does not parse; it is never written over
+            Access,       // the file could not be read or written
+            NotRegular,   // a folder, pipe, device or socket: it is never opened
+            TooLarge,     // larger than a store may be: it is never read
+            TooManyLines, // more lines than a store may have: it is never read
+            // The lock file beside the store, at `lockPath`, is not one this
+            // user's writes may use: nothing was written.
+            LockIsLink,     // a symbolic link
+            LockNotRegular, // a folder, pipe, device or socket
+            LockNotOwned,   // another user's file
         };
         Kind kind = Kind::None;
         QString path;   // the store file
         QString reason; // the system's reason, for Access (empty when it gave none)
-        FileError::Node node = FileError::Node::Other; // what it is, for NotRegular
+        FileError::Node node = FileError::Node::Other; // what it is, for the NotRegular kinds
+        QString lockPath;                              // for the Lock kinds
     };
 
     struct Value {
         bool ok = false;
-        QString verifier; // empty when the document has no password
+        // The entry's text, empty when the document has no password. Anything
+        // but a verifier (a value Qt's settings would read as another type,
+        // "@Variant(...)") is kept as the text it is, and verifies nothing.
+        QString verifier;
+        // Where a non-empty entry is: its key and section as the store file
+        // writes them, for a message that must point at the line.
+        QString writtenKey;
+        QString writtenSection;
         Error error;
     };
 

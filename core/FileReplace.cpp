@@ -6,14 +6,20 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -27,22 +33,88 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// The path a chain of symbolic links ends at (the path itself when it is not
-// a link); the last name need not exist. Empty with errno set on failure.
-QString followLinks(const QString& path)
+// Fills `error` with the system's reason `errorNumber`; an empty path, for the
+// steps that return one.
+QString failedWith(FileError& error, int errorNumber)
 {
-    QString current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(encoded(current).constData(), target, sizeof target);
-        if (length < 0)
-            return (errno == EINVAL || errno == ENOENT) ? current : QString();
-        const QString next = QFile::decodeName(QByteArray(target, length));
-        current =
-            QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
-    }
-    errno = ELOOP;
+    error.kind = FileError::Kind::System;
+    error.reason = qt_error_string(errorNumber);
     return {};
+}
+
+// The name of the user `uid`, or its number where the system has no name for it.
+QString userName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// The rule the kernel applies to links where fs.protected_symlinks is on, for
+// root too: a link in a sticky folder that any user may write is followed only
+// by its owner, or when it belongs to the folder's owner. Anyone may make a link
+// there, towards any file of the user's.
+bool mayFollow(const struct stat& link, const struct stat& folder)
+{
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// `path` with every symbolic link on the way followed, one name at a time, so
+// that no link is followed that mayFollow() refuses: an absolute path with no
+// link in it; the last name need not exist. Empty on failure, with `error`
+// filled.
+QString followLinks(const QString& path, FileError& error)
+{
+    // What is resolved so far, physical ("" for the root).
+    QString done = QDir::isAbsolutePath(path) ? QString() : QDir::currentPath();
+    if (done == QLatin1String("/"))
+        done.clear();
+    QStringList rest = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int hops = 0;
+    while (!rest.isEmpty()) {
+        const QString name = rest.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            done.truncate(qMax(0, done.lastIndexOf(QLatin1Char('/'))));
+            continue;
+        }
+        const QString next = done + QLatin1Char('/') + name;
+        struct stat link {};
+        if (::lstat(encoded(next).constData(), &link) != 0) {
+            if (errno == ENOENT && rest.isEmpty())
+                return next;
+            return failedWith(error, errno);
+        }
+        if (!S_ISLNK(link.st_mode)) {
+            done = next;
+            continue;
+        }
+        struct stat folder {};
+        if (++hops > 40)
+            return failedWith(error, ELOOP);
+        if (::stat(done.isEmpty() ? "/" : encoded(done).constData(), &folder) != 0)
+            return failedWith(error, errno);
+        if (!mayFollow(link, folder)) {
+            error.kind = FileError::Kind::ForeignLink;
+            error.link = next;
+            error.linkOwner = userName(link.st_uid);
+            return {};
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(encoded(next).constData(), target, sizeof target);
+        if (length < 0)
+            return failedWith(error, errno);
+        const QString linked = QFile::decodeName(QByteArray(target, length));
+        rest = linked.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
+        if (QDir::isAbsolutePath(linked))
+            done.clear();
+    }
+    return done.isEmpty() ? QStringLiteral("/") : done;
 }
 
 // Bytes go to the kernel a few MiB at a time, as QFile sends them: one write
@@ -91,12 +163,19 @@ bool syncFolder(const QString& folder)
     return dir.get() >= 0 && ::fsync(dir.get()) == 0;
 }
 
-// A new file `folder`/`lead``name`.XXXXXX, readable and writable by its owner
-// only. Long names are cut, so that the new name still fits where `name` did.
-int createUnique(const QString& folder, const QString& lead, const QString& name, QString* created)
+// The start of the names of `name`'s temporaries: ".NAME." (long names are
+// cut, so that a temporary's name still fits where `name` did), then six
+// letters or digits.
+QString temporaryLead(const QString& name)
 {
-    QByteArray path =
-        encoded(folder + QLatin1Char('/') + lead + name.left(64) + QLatin1Char('.')) + "XXXXXX";
+    return QLatin1Char('.') + name.left(64) + QLatin1Char('.');
+}
+constexpr int TemporarySuffix = 6;
+
+// A new file `start`XXXXXX, readable and writable by its owner only.
+int createUnique(const QString& start, QString* created)
+{
+    QByteArray path = encoded(start) + "XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd >= 0)
         *created = QFile::decodeName(path);
@@ -105,37 +184,43 @@ int createUnique(const QString& folder, const QString& lead, const QString& name
 
 // Every extended attribute of `from` (ACLs are among them) set on `to`; false
 // when one of them could not be read or set.
-bool copyAttributes(const QString& from, int to)
+bool copyAttributes(int from, int to)
 {
-    const QByteArray source = encoded(from);
-    ssize_t size = ::llistxattr(source.constData(), nullptr, 0);
+    ssize_t size = ::flistxattr(from, nullptr, 0);
     if (size < 0)
         return errno == ENOTSUP;
     std::vector<char> names(static_cast<size_t>(size) + 1);
-    size = ::llistxattr(source.constData(), names.data(), names.size());
+    size = ::flistxattr(from, names.data(), names.size());
     if (size < 0)
         return false;
     for (const char* name = names.data(); name < names.data() + size; name += strlen(name) + 1) {
-        ssize_t length = ::lgetxattr(source.constData(), name, nullptr, 0);
+        ssize_t length = ::fgetxattr(from, name, nullptr, 0);
         if (length < 0)
             return false;
         std::vector<char> value(static_cast<size_t>(length) + 1);
-        length = ::lgetxattr(source.constData(), name, value.data(), value.size());
+        length = ::fgetxattr(from, name, value.data(), value.size());
         if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) != 0)
             return false;
     }
     return true;
 }
 
-// Gives the new file `fd` what the earlier file `target` had; false when some
-// of it cannot be given.
-bool keepWhatTheFileHad(int fd, const QString& target, const struct stat& earlier)
+// Gives the new file `fd` what the earlier file, open in `earlier`, had; false
+// when some of it cannot be given.
+bool keepWhatTheFileHad(int fd, const CheckedFile& earlier)
 {
-    if ((earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid()) &&
-        ::fchown(fd, earlier.st_uid, earlier.st_gid) != 0)
+    const struct stat& info = earlier.info;
+    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+        ::fchown(fd, info.st_uid, info.st_gid) != 0)
         return false;
-    // After the owner: changing it clears the set-user and set-group bits.
-    return ::fchmod(fd, earlier.st_mode & 07777) == 0 && copyAttributes(target, fd);
+    // A folder's default ACL gave the new file entries of its own: they go, and
+    // the earlier file's ACL, if it had one, comes back with its attributes.
+    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    // The mode last, after the owner (changing it clears the set-user and
+    // set-group bits) and after the ACL (it sets the ACL's mask as the mode's
+    // group bits, as they were with the earlier ACL).
+    return copyAttributes(earlier.fd.get(), fd) && ::fchmod(fd, info.st_mode & 07777) == 0;
 }
 
 mode_t newFileMode()
@@ -205,8 +290,7 @@ bool copyContent(int from, int to)
 
 WriteResult failed(WriteResult result, int errorNumber)
 {
-    result.error.kind = FileError::Kind::System;
-    result.error.reason = qt_error_string(errorNumber);
+    failedWith(result.error, errorNumber);
     return result;
 }
 
@@ -218,11 +302,13 @@ QString makeSafetyCopy(const QString& target)
     if (folder.isEmpty())
         return {};
     QString copyPath;
-    Descriptor copy(createUnique(folder, QString(), QFileInfo(target).fileName(), &copyPath));
+    Descriptor copy(createUnique(folder + QLatin1Char('/') + QFileInfo(target).fileName().left(64) +
+                                     QLatin1Char('.'),
+                                 &copyPath));
     if (!copy.isOpen())
         return {};
-    const Descriptor earlier(
-        ::open(encoded(target).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor earlier(::open(encoded(target).constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!earlier.isOpen() || !copyContent(earlier.get(), copy.get()) || !copy.close() ||
         !syncFolder(folder)) {
         const int reason = errno;
@@ -250,20 +336,64 @@ struct NewFile {
     };
     State state = State::NotMade;
     Descriptor fd;
-    QString path;
+    QString lead; // the start of its name, once it has one: temporaryLead() in its folder
+    QString path; // empty while the file has no name
     int errorNumber = 0;
 };
 
+// A file with no name in `folder`, readable and writable by its owner only: a
+// process killed while writing it leaves nothing behind. -1 with errno set;
+// ENOTSUP where the file system or the kernel cannot make one.
+int createUnnamed(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Kernels without O_TMPFILE take it for O_DIRECTORY.
+    if (fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL))
+        errno = ENOTSUP;
+    return fd;
+}
+
+// Gives the unnamed file `fd` the name `lead`XXXXXX in the target's folder,
+// six letters or digits that no file there has; false with errno set.
+bool linkIn(int fd, const QString& lead, QString* linked)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        QByteArray name = encoded(lead);
+        for (int i = 0; i < TemporarySuffix; ++i)
+            name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)];
+        // Through /proc for an ordinary user; without /proc, the empty path
+        // needs a right that root has.
+        int done =
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+        if (done != 0 && errno == ENOENT)
+            done = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+        if (done == 0) {
+            *linked = QFile::decodeName(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 NewFile newFileBeside(const QString& target, const CheckedFile& earlier)
 {
+    const QString folder = QFileInfo(target).path();
     NewFile made;
-    made.fd.reset(createUnique(QFileInfo(target).path(), QStringLiteral("."),
-                               QFileInfo(target).fileName(), &made.path));
+    made.lead = folder + QLatin1Char('/') + temporaryLead(QFileInfo(target).fileName());
+    made.fd.reset(createUnnamed(folder));
+    if (!made.fd.isOpen() && errno == ENOTSUP)
+        made.fd.reset(createUnique(made.lead, &made.path));
     if (!made.fd.isOpen()) {
         made.errorNumber = errno;
         return made;
     }
-    const bool kept = earlier.fd.isOpen() ? keepWhatTheFileHad(made.fd.get(), target, earlier.info)
+    // Held while the file is being made: removeStaleTemporaries() leaves it alone.
+    ::flock(made.fd.get(), LOCK_EX);
+    const bool kept = earlier.fd.isOpen() ? keepWhatTheFileHad(made.fd.get(), earlier)
                                           : ::fchmod(made.fd.get(), newFileMode()) == 0;
     if (kept) {
         made.state = NewFile::State::Ready;
@@ -272,8 +402,47 @@ NewFile newFileBeside(const QString& target, const CheckedFile& earlier)
     made.errorNumber = errno;
     made.state = NewFile::State::CannotKeep;
     made.fd.reset();
-    ::unlink(encoded(made.path).constData());
+    if (!made.path.isEmpty())
+        ::unlink(encoded(made.path).constData());
     return made;
+}
+
+// True for `name` made of `lead` and TemporarySuffix letters or digits.
+bool isTemporaryName(const QString& name, const QString& lead)
+{
+    if (name.size() != lead.size() + TemporarySuffix || !name.startsWith(lead))
+        return false;
+    for (const QChar c : QStringView(name).mid(lead.size()))
+        if (c.unicode() >= 128 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+// Removes what saves of `target` killed between making their new file and
+// renaming it left in its folder: regular files of this user's named as its
+// temporaries, with no other link, that no running save holds. Nothing else
+// is opened.
+void removeStaleTemporaries(const QString& target)
+{
+    const QString lead = temporaryLead(QFileInfo(target).fileName());
+    QDirIterator entries(QFileInfo(target).path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QByteArray file = encoded(entries.next());
+        struct stat named {};
+        if (!isTemporaryName(entries.fileName(), lead) || ::lstat(file.constData(), &named) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || named.st_nlink != 1)
+            continue;
+        const Descriptor stale(
+            ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held {};
+        if (!stale.isOpen() || ::fstat(stale.get(), &held) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino || ::flock(stale.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file judged, not one put in its place since.
+        if (::lstat(file.constData(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            ::unlink(file.constData());
+    }
 }
 
 // The one place a save's route is chosen, making the new file when renaming
@@ -299,22 +468,44 @@ Route chooseRoute(const QString& target, const CheckedFile& earlier, NewFile& ne
     return exists && mayNotCreate ? Route::WriteInPlace : Route::None;
 }
 
-// Writes the new file, closes it and renames it over `target`; on failure it is
-// removed and the earlier file, if any, is as it was.
+// Writes the new file, gives it a name if it has none and renames it over
+// `target`; on failure it is removed and the earlier file, if any, is as it
+// was. Named, it is readable under that name only for the instant before the
+// rename.
 WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString& target,
                             std::initializer_list<QByteArrayView> parts)
 {
-    const QByteArray newName = encoded(newFile.path);
-    if (!writeParts(newFile.fd.get(), parts) || !newFile.fd.close() ||
-        ::rename(newName.constData(), encoded(target).constData()) != 0) {
+    if (!writeParts(newFile.fd.get(), parts) ||
+        (newFile.path.isEmpty() && !linkIn(newFile.fd.get(), newFile.lead, &newFile.path)) ||
+        ::rename(encoded(newFile.path).constData(), encoded(target).constData()) != 0) {
         const int reason = errno;
-        ::unlink(newName.constData());
+        if (!newFile.path.isEmpty())
+            ::unlink(encoded(newFile.path).constData());
         return failed(std::move(result), reason);
     }
+    // Closed only now, so that the file is held until it has its name; the
+    // write errors a close can report were reported by the sync.
+    newFile.fd.close();
     // The rename is done: the new content is the file's, synced or not.
     syncFolder(QFileInfo(target).path());
     result.ok = true;
     return result;
+}
+
+// Waits a moment for another save in place of the same file (from another
+// window or another running copy) to end, and holds the file until `file` is
+// closed; false with errno set, EWOULDBLOCK when the other save went on.
+bool lockForWriting(int file)
+{
+    for (int tries = 0;; ++tries) {
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || tries == 150)
+            return false;
+        ::usleep(20000);
+    }
 }
 
 // Writes over the earlier file itself, open in `file`, once its content is
@@ -323,6 +514,12 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
                          std::initializer_list<QByteArrayView> parts)
 {
     FileError& error = result.error;
+    if (!lockForWriting(file)) {
+        if (errno != EWOULDBLOCK)
+            return failed(std::move(result), errno);
+        error.kind = FileError::Kind::Busy;
+        return result;
+    }
     const QString copyPath = makeSafetyCopy(target);
     if (copyPath.isEmpty()) {
         error.kind = FileError::Kind::NoSafetyCopy;
@@ -351,6 +548,11 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
 
 } // namespace
 
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 QString safetyCopyFolder()
 {
     // Only an absolute XDG_STATE_HOME counts; otherwise the default under HOME.
@@ -364,13 +566,14 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
 {
     WriteResult result;
     result.error.path = path;
-    const QString target = followLinks(path);
+    const QString target = followLinks(path, result.error);
     if (target.isEmpty())
-        return failed(std::move(result), errno);
+        return result;
 
     // The earlier file is opened for writing, without changing it: a file that
-    // cannot be written is refused even where a new one could replace it.
-    const CheckedFile earlier = openRegular(encoded(target), O_WRONLY);
+    // cannot be written is refused even where a new one could replace it. The
+    // target has no link left on its way, and one put there since is refused.
+    const CheckedFile earlier = openRegular(encoded(target), O_WRONLY | O_NOFOLLOW);
     result.error.earlierFileKept = earlier.seen;
     switch (earlier.outcome) {
     case CheckedFile::Outcome::NotRegular:
@@ -383,6 +586,7 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
         break;
     }
 
+    removeStaleTemporaries(target);
     NewFile newFile;
     switch (chooseRoute(target, earlier, newFile)) {
     case Route::ReplaceByRename:

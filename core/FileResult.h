@@ -20,6 +20,11 @@ struct FileError {
         WrittenInPart, // the write in place failed after it had begun; the earlier
                        // content is in `keptCopy`
         Unparseable,   // a settings file that does not parse: it is never written over
+        ForeignLink,   // `link`, a symbolic link on the way, lies in a sticky folder any user
+                       // may write and belongs to `linkOwner`, neither the user nor the
+                       // folder's owner: it is not followed, and nothing was written
+        Busy,          // another save in place of the same file held it for too long;
+                       // nothing was written
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };
@@ -39,6 +44,8 @@ struct FileError {
     qint64 size = 0;
     qint64 limit = 0;
     QString keptCopy;
+    QString link;      // for Kind::ForeignLink
+    QString linkOwner; // the link's owner, by name where the system has one
     // For a failed write: a file was there before, and is as it was.
     bool earlierFileKept = false;
 };

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFile.h"
 
+#include "Descriptor.h"
 #include "RegularFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QVariant>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace SettingsFile {
@@ -23,12 +25,9 @@ namespace {
 
 constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// A writer killed between creating the lock file and writing its process id into
-// it leaves a lock nobody can identify; such a lock is taken over once it is
-// older than the stale time, and a writer waits longer than that for it. No
-// write holds the lock for more than a fraction of a second.
-constexpr int StaleLockMs = 10000;
-constexpr int LockTimeoutMs = 2 * StaleLockMs;
+// No write holds the lock for more than a fraction of a second; a writer killed
+// while it holds it lets it go at once.
+constexpr int LockTimeoutMs = 20000;
 
 // A file reached through a symbolic link is replaced at the link's target, so
 // the link stays.
@@ -84,18 +83,17 @@ QString copyTemplate(const QString& target)
     return target + QStringLiteral(".copy-XXXXXX");
 }
 
-const QString CheckedSuffix = QStringLiteral(".written");
-
-// Removes the copies and checked copies of `target` left by writers killed
-// before their rename (they hold every entry of the store), with their locks. Called under the
-// lock, so no live writer has one.
+// Removes the copies of `target` left by writers killed before their rename
+// (they hold every entry of the store), with what earlier versions of this
+// writer made beside them: a checked copy (".written"), the commit file of
+// Qt's settings writer (six more characters) and its lock. Called under the lock,
+// so no live writer has one.
 void removeStaleCopies(const QString& target)
 {
     const QFileInfo info(target);
-    // The settings writer locks a file it writes with a lock file of its own.
-    const QRegularExpression own(QStringLiteral("^%1\\.copy-[A-Za-z0-9]{6}(%2)?(\\.lock)?\\z")
-                                     .arg(QRegularExpression::escape(info.fileName()),
-                                          QRegularExpression::escape(CheckedSuffix)));
+    const QRegularExpression own(
+        QStringLiteral("^%1\\.copy-[A-Za-z0-9]{6}(\\.written|\\.[A-Za-z0-9]{6}|\\.lock)?\\z")
+            .arg(QRegularExpression::escape(info.fileName())));
     const QDir folder = info.absoluteDir();
     const QString pattern = info.fileName() + QStringLiteral(".copy-*");
     for (const QFileInfo& left :
@@ -106,72 +104,215 @@ void removeStaleCopies(const QString& target)
 }
 
 // A failure with the system's reason for `errorNumber`, none for 0.
-WriteResult failure(FileError::Kind kind, const QString& path, int errorNumber)
+Outcome failure(FileError::Kind kind, const QString& path, int errorNumber)
 {
-    return {false,
-            FileError(kind, path, errorNumber != 0 ? qt_error_string(errorNumber) : QString())};
+    Outcome outcome;
+    outcome.error =
+        FileError(kind, path, errorNumber != 0 ? qt_error_string(errorNumber) : QString());
+    return outcome;
 }
 
-// Read as a regular file only, within MaxFileSize: a pipe or device put in the
-// file's place since it was looked at is not read, and the error says what it is.
-WriteResult copyInto(const QString& path, QFile& copy)
+Outcome succeeded()
 {
-    if (QFileInfo::exists(path)) {
-        const ReadResult original = RegularFile::readWhole(path, MaxFileSize);
-        if (!original.ok)
-            return {false, original.error};
-        // The file classes' own error text is often no more than "Unknown error":
-        // the errno they leave is the reason.
-        errno = 0;
-        if (copy.write(original.bytes) != original.bytes.size() || !copy.flush())
-            return failure(FileError::Kind::System, path, errno);
+    Outcome outcome;
+    outcome.ok = true;
+    return outcome;
+}
+
+Outcome refusal(Refusal why, const QString& lockPath = {}, FileError::Node node = {})
+{
+    Outcome outcome;
+    outcome.refusal = why;
+    outcome.lockPath = lockPath;
+    outcome.error.node = node;
+    return outcome;
+}
+
+// The lock every writer of a file takes: flock() on a lock file beside it. The
+// holder removes the lock file before letting it go, so a writer that locked a
+// file no longer at the path locks the one there now instead. A killed holder
+// leaves the file, but not the lock.
+class FileLock {
+public:
+    explicit FileLock(QString path)
+        : m_path(std::move(path))
+    {
     }
-    copy.close();
-    return {true, {}};
-}
-
-QHash<QString, QVariant> entriesOf(const QSettings& settings)
-{
-    QHash<QString, QVariant> entries;
-    for (const QString& key : settings.allKeys())
-        entries.insert(key, settings.value(key));
-    return entries;
-}
-
-// Makes the change to the copy and returns every entry the copy should now hold.
-// The settings writer gives no reason for a failed write: the errno it leaves
-// is the nearest there is.
-WriteResult changeCopy(const QString& filePath, const QString& copyPath, const Change& change,
-                       QHash<QString, QVariant>& entries)
-{
-    QSettings settings(copyPath, QSettings::IniFormat);
-    // Parses every section now; some are otherwise parsed only when read.
-    settings.allKeys();
-    if (settings.status() == QSettings::NoError) {
-        change(settings);
-        errno = 0;
-        settings.sync();
+    ~FileLock()
+    {
+        if (!m_fd.isOpen())
+            return;
+        // Only the lock file this writer holds is removed.
+        struct stat now {};
+        if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
+            now.st_ino == m_info.st_ino)
+            ::unlink(name().constData());
     }
-    switch (settings.status()) {
-    case QSettings::NoError:
-        entries = entriesOf(settings);
-        return {true, {}};
-    case QSettings::FormatError:
-        return failure(FileError::Kind::Unparseable, filePath, 0);
-    case QSettings::AccessError:
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits up to `timeoutMs` for the lock. What sits at the path is looked at
+    // before it is opened, opened without following a link and without
+    // blocking, and looked at again once open: only a regular file of this
+    // user's is a lock file.
+    Outcome take(int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            Outcome opened = open();
+            if (!opened.ok)
+                return opened;
+            // A lock still held by another writer when the time is up fails
+            // with EWOULDBLOCK.
+            int reason = 0;
+            while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
+                reason = errno;
+                if ((reason != EWOULDBLOCK && reason != EINTR) || waited.elapsed() >= timeoutMs)
+                    break;
+                if (reason == EWOULDBLOCK)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                reason = 0;
+            }
+            if (reason != 0) {
+                m_fd.reset();
+                return failure(FileError::Kind::System, m_path,
+                               reason == EINTR ? EWOULDBLOCK : reason);
+            }
+            struct stat now {};
+            if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
+                now.st_ino == m_info.st_ino)
+                return succeeded();
+            m_fd.reset();
+            if (waited.elapsed() >= timeoutMs)
+                return failure(FileError::Kind::System, m_path, EWOULDBLOCK);
+        }
+    }
+
+private:
+    QByteArray name() const { return QFile::encodeName(m_path); }
+
+    // What the lock path holds, refused as a lock file, or nothing when it can
+    // be one.
+    std::optional<Outcome> refused(const struct stat& info) const
+    {
+        if (S_ISLNK(info.st_mode))
+            return refusal(Refusal::LockIsLink, m_path);
+        if (!S_ISREG(info.st_mode))
+            return refusal(Refusal::LockNotRegular, m_path, RegularFile::nodeOf(info.st_mode));
+        if (info.st_uid != ::geteuid())
+            return refusal(Refusal::LockNotOwned, m_path);
+        return std::nullopt;
+    }
+
+    Outcome open()
+    {
+        struct stat seen {};
+        if (::lstat(name().constData(), &seen) == 0) {
+            if (std::optional<Outcome> no = refused(seen))
+                return *no;
+        }
+        m_fd.reset(::open(name().constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!m_fd.isOpen()) {
+            const int reason = errno;
+            // Put there since it was looked at.
+            if (::lstat(name().constData(), &seen) == 0) {
+                if (std::optional<Outcome> no = refused(seen))
+                    return *no;
+            }
+            return failure(FileError::Kind::System, m_path, reason);
+        }
+        if (::fstat(m_fd.get(), &m_info) != 0)
+            return failure(FileError::Kind::System, m_path, errno);
+        if (std::optional<Outcome> no = refused(m_info)) {
+            m_fd.reset();
+            return *no;
+        }
+        return succeeded();
+    }
+
+    QString m_path;
+    Descriptor m_fd;
+    struct stat m_info {};
+};
+
+// The text of the file at `path` (empty when there is none), read as a regular
+// file only, within MaxFileSize: a pipe or device put in the file's place since
+// it was looked at is not read, and the error says what it is.
+struct Text {
+    bool ok = false;
+    QByteArray bytes;
+    FileError error;
+};
+
+Text readText(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {true, {}, {}};
+    ReadResult read = RegularFile::readWhole(path, MaxFileSize);
+    return {read.ok, std::move(read.bytes), std::move(read.error)};
+}
+
+// A scan's verdict on a text that does not parse or is too long.
+std::optional<Outcome> refusedText(const SettingsText::Scan& scanned, const QString& path)
+{
+    switch (scanned.status) {
+    case SettingsText::Status::Parsed:
+        return std::nullopt;
+    case SettingsText::Status::Unparseable:
+        return failure(FileError::Kind::Unparseable, path, 0);
+    case SettingsText::Status::TooManyLines:
         break;
     }
-    return failure(FileError::Kind::System, filePath, errno);
+    return refusal(Refusal::TooManyLines);
 }
 
-// On a full disk the settings writer can report success and leave the file
-// empty or cut short, so the written copy is read back before it may replace
-// the original. Under a name never read before, it is parsed afresh rather than
-// served from the settings cache.
-bool holdsExactly(const QString& path, const QHash<QString, QVariant>& expected)
+// Whether the file open as `fd` holds exactly `bytes`: on a full disk a write
+// can be reported done and the file left short.
+bool holdsExactly(int fd, const QByteArray& bytes)
 {
-    QSettings written(path, QSettings::IniFormat);
-    return written.status() == QSettings::NoError && entriesOf(written) == expected;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    QByteArray chunk(qint64(1) << 20, Qt::Uninitialized);
+    qsizetype compared = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return compared == bytes.size();
+        if (compared + got > bytes.size() ||
+            QByteArrayView(chunk.constData(), got) != QByteArrayView(bytes).sliced(compared, got))
+            return false;
+        compared += got;
+    }
+}
+
+// Writes `bytes` to `copy` and makes sure they are on disk as written. The
+// errno of the call that failed, 0 for a copy that does not read back.
+std::optional<int> writeCopy(QTemporaryFile& copy, const QByteArray& bytes)
+{
+    const int fd = static_cast<int>(copy.handle());
+    // A few MiB at a time, as the documents are written.
+    constexpr qsizetype Chunk = qsizetype(4) << 20;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + written,
+                                    static_cast<size_t>(qMin(bytes.size() - written, Chunk)));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        written += put;
+    }
+    if (::fsync(fd) != 0)
+        return errno;
+    if (!holdsExactly(fd, bytes))
+        return 0;
+    return std::nullopt;
 }
 
 bool renameFile(const QString& from, const QString& to)
@@ -194,57 +335,82 @@ Node nodeOf(const QString& filePath, FileError::Node& what)
     return info.st_size > MaxFileSize ? Node::TooLarge : Node::Regular;
 }
 
+Lookup read(const QString& filePath, const QString& group, const QString& key)
+{
+    Lookup lookup;
+    const Text text = readText(filePath);
+    if (!text.ok) {
+        lookup.error = text.error;
+        return lookup;
+    }
+    const SettingsText::Scan scanned = SettingsText::scan(text.bytes, group, key, MaxLines);
+    if (const std::optional<Outcome> refused = refusedText(scanned, filePath)) {
+        static_cast<Outcome&>(lookup) = *refused;
+        return lookup;
+    }
+    lookup.ok = true;
+    lookup.entry = scanned.entry;
+    return lookup;
+}
+
 // The change is made to a private copy that then replaces the file in one
-// rename. Made in place, a failed write would stay queued in the settings
-// cache of this process, served to later reads as if it were on disk and
-// flushed by whichever write came next; and a copy under a new name is always
-// parsed afresh, so a broken file is always seen.
-WriteResult replace(const QString& filePath, const Change& change)
+// rename, after the copy read back as written.
+Outcome replace(const QString& filePath, const QString& group, const QString& key,
+                const QString& value)
 {
     const QString target = resolvedPath(filePath);
     if (const std::optional<int> refused = prepareFolder(filePath, target))
         return failure(FileError::Kind::System, filePath, *refused);
 
-    QLockFile lock(target + QStringLiteral(".lock"));
-    lock.setStaleLockTime(StaleLockMs);
-    errno = 0;
-    if (!lock.tryLock(LockTimeoutMs)) {
-        // A lock still held by another writer has no errno of its own.
-        const int reason = lock.error() == QLockFile::LockFailedError ? EWOULDBLOCK : errno;
-        return failure(FileError::Kind::System, filePath, reason);
+    FileLock lock(target + QStringLiteral(".lock"));
+    if (Outcome locked = lock.take(LockTimeoutMs); !locked.ok) {
+        if (locked.refusal == Refusal::None)
+            locked.error.path = filePath;
+        return locked;
     }
     removeStaleCopies(target);
+
+    Text text = readText(target);
+    if (!text.ok) {
+        Outcome failed;
+        failed.error = text.error;
+        failed.error.path = filePath;
+        return failed;
+    }
+    const SettingsText::Scan scanned = SettingsText::scan(text.bytes, group, key, MaxLines);
+    if (const std::optional<Outcome> refused = refusedText(scanned, filePath))
+        return *refused;
+    const QByteArray changed = SettingsText::withEntry(text.bytes, scanned, group, key, value);
+    // The change holds the entry and one line for each the file had: anything
+    // else means the file holds what this writer cannot change safely (a quote
+    // left open at its end), and it is not written over.
+    const qsizetype added = 1 + (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
+    const SettingsText::Scan check = SettingsText::scan(changed, group, key, MaxLines + 2);
+    if (check.status == SettingsText::Status::TooManyLines || check.lines > MaxLines)
+        return refusal(Refusal::TooManyLines);
+    if (check.status != SettingsText::Status::Parsed || !check.entry.present ||
+        check.entry.value != value ||
+        check.lines != scanned.lines - scanned.entryLines.size() + added)
+        return failure(FileError::Kind::Unparseable, filePath, 0);
+    text.bytes = QByteArray();
 
     QTemporaryFile copy(copyTemplate(target));
     errno = 0;
     if (!copy.open())
         return failure(FileError::Kind::System, filePath, errno);
-    QHash<QString, QVariant> entries;
-    WriteResult changed = copyInto(target, copy);
-    if (changed.ok)
-        changed = changeCopy(filePath, copy.fileName(), change, entries);
-    if (!changed.ok) {
-        changed.error.path = filePath;
-        return changed;
-    }
-
+    if (const std::optional<int> failed = writeCopy(copy, changed))
+        return failure(FileError::Kind::System, filePath, *failed);
     QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
-    const QString checked = copy.fileName() + CheckedSuffix;
-    if (!renameFile(copy.fileName(), checked))
+    if (!renameFile(copy.fileName(), target))
         return failure(FileError::Kind::System, filePath, errno);
-    // A copy that does not read back as written has no system reason.
-    const bool holds = holdsExactly(checked, entries);
-    if (!holds || !renameFile(checked, target)) {
-        const int reason = holds ? errno : 0;
-        QFile::remove(checked);
-        return failure(FileError::Kind::System, filePath, reason);
-    }
-    return {true, {}};
+    copy.setAutoRemove(false);
+    return succeeded();
 }
 
 void keepPrivate(const QString& filePath)
 {
     narrowNode(filePath, 0);
+    narrowNode(QFileInfo(filePath).absolutePath(), O_DIRECTORY);
 }
 
 } // namespace SettingsFile

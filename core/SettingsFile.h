@@ -2,23 +2,28 @@
 #pragma once
 
 #include "FileResult.h"
+#include "SettingsText.h"
 
-#include <functional>
-#include <QSettings>
 #include <QString>
 
-// Changes a private settings file by replacing it whole: under a lock file the
-// file is copied under a new name, the change is made to the copy, the copy is
-// read back and then renamed over the file. A reader sees the old file or the
-// new one, never a mix, and a write that failed leaves the file as it was.
+// A private settings file, read and changed as text (SettingsText), entry by
+// entry. A change replaces the file whole: under a lock file, the changed text
+// is written to a new file beside it, read back, and renamed over the file. A
+// reader sees the old file or the new one, never a mix, and a write that
+// failed leaves the file as it was. Every read reads the file itself: nothing
+// is kept between calls, so what another process wrote is always seen, however
+// coarse the file system's timestamps.
 namespace SettingsFile {
 
-using Change = std::function<void(QSettings&)>;
+// The largest settings file read or written. It is read whole into memory, and
+// a write holds it about twice over, so this keeps the worst case to a few tens
+// of megabytes; an entry of about a hundred bytes a document leaves room for
+// a hundred thousand documents and more.
+inline constexpr qint64 MaxFileSize = qint64(16) << 20;
 
-// The largest settings file read or written. The settings reader takes a file
-// whole into memory; a private file of a few entries per document stays far
-// below this.
-inline constexpr qint64 MaxFileSize = qint64(64) << 20;
+// The most lines a settings file may have: a store of one line per document
+// stays far below this, and a scan of this many lines stays short.
+inline constexpr qsizetype MaxLines = 250000;
 
 // What a settings file path names, followed through symbolic links. Only an
 // absent file, or a regular one within MaxFileSize, is ever read or written;
@@ -27,19 +32,50 @@ inline constexpr qint64 MaxFileSize = qint64(64) << 20;
 enum class Node { Absent, Regular, NotRegular, TooLarge };
 Node nodeOf(const QString& filePath, FileError::Node& what);
 
-// ok once `filePath` holds the change. Kind::Unparseable when the file does
-// not parse: it is then never written over, since a rewrite would drop what
-// could not be read. Otherwise the error says why it could not be locked, read,
-// written or replaced, with the system's reason where the system gave one, or
-// what it is when it is no longer a regular file within MaxFileSize. The file is
-// left with owner-only access, and so is its folder when it was made here or
-// is a folder of its own, not a symbolic link; a file reached through a
-// symbolic link is replaced at the link's target, and the target's folder
-// keeps its mode. Copies left by a writer killed before its rename are removed.
-WriteResult replace(const QString& filePath, const Change& change);
+// Why a file was neither read nor written, where a FileError does not say it.
+enum class Refusal {
+    None,
+    TooManyLines,   // more than MaxLines lines
+    LockIsLink,     // the lock file's path is a symbolic link
+    LockNotRegular, // the lock file's path is a folder, pipe, device or socket
+    LockNotOwned,   // the lock file belongs to another user
+};
 
-// Takes group and other access away from the file at `filePath` when it is a
-// regular file there, not a symbolic link. Nothing is reported.
+struct Outcome {
+    bool ok = false;
+    // Why not, when `refusal` is None: Kind::Unparseable for a file that does
+    // not parse (it is then never written over), otherwise why it could not
+    // be locked, read, written or replaced, with the system's reason where the
+    // system gave one, or what it is when it is no longer a regular file within
+    // MaxFileSize.
+    FileError error;
+    Refusal refusal = Refusal::None;
+    QString lockPath; // for the lock refusals; `error.node` is what a LockNotRegular is
+};
+
+struct Lookup : Outcome {
+    SettingsText::Entry entry;
+};
+
+// The entry `group`/`key` of the file at `filePath`; the whole file is parsed,
+// so a file that does not parse is reported whatever `key` is (an empty `key`
+// only checks the file). No file there reads as no entry.
+Lookup read(const QString& filePath, const QString& group, const QString& key);
+
+// Sets the entry `group`/`key` of the file at `filePath` to `value`. The file
+// is left with owner-only access, and so is its folder when it was made here
+// or is a folder of its own, not a symbolic link; a file reached through a
+// symbolic link is replaced at the link's target, and the target's folder
+// keeps its mode. The lock file beside the file is a regular file of this
+// user's, never followed through a link nor opened when it is anything else;
+// it is removed after the change. Copies left by a writer killed before its
+// rename are removed.
+Outcome replace(const QString& filePath, const QString& group, const QString& key,
+                const QString& value);
+
+// Takes group and other access away from the file at `filePath`, and from its
+// folder, each when it is there itself, not a symbolic link. Nothing is
+// reported.
 void keepPrivate(const QString& filePath);
 
 } // namespace SettingsFile

@@ -266,6 +266,14 @@ for step in HashAndRecord Verify; do
         (t >= 50 && t <= 250 ? "yes" : "no")
     }'
 done
+# The costliest store there may be, read and written, beside reading its bytes.
+for step in Read Write; do
+  awk -v what="password store: $(echo $step | tr RW rw) of the largest store ($([ "$quick" = 1 ] && echo "640 KiB, 10,000" || echo "16 MiB, 250,000") lines)" \
+    -v t="$(ms password ${step}TheLargestStore)" -v b="$(ms password ReadBytesOfTheLargestStore)" 'BEGIN {
+      printf "| %s | %.0f ms | %.0f ms | its bytes read whole | %.1fx | under 1000 ms | %s |\n",
+        what, t, b, t / b, (t < 1000 ? "yes" : "no")
+    }'
+done
 # The costliest verifier the store still checks, at each corner of the bound:
 # the slowest corner's median, with the standard deviation of its runs.
 jq -r '[.benchmarks[] | select((.run_name // .name) | startswith("VerifyAtTheBound/"))] as $all

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth imagemagick weston
   fonts-comic-neue fonts-urw-base35 fonts-liberation fonts-dejavu-core fontconfig
   desktop-file-utils appstream lintian dpkg-dev file libxml2-utils librsvg2-bin x11-utils
-  util-linux procps jq
+  util-linux procps jq acl strace
 )
 
 missing=()

@@ -28,6 +28,15 @@ protected:
                verifier.toLatin1() + "\"\n";
         writeBytes(temp.storePath(), ini);
     }
+    // Why the entry of `document` cannot be checked, as the message says it,
+    // naming the line recordRaw() wrote.
+    QString cannotBeChecked(const QString& document, const QString& reason) const
+    {
+        const QString key =
+            PasswordStore::encodeKey(document).replace(QStringLiteral("%"), QStringLiteral("%25"));
+        return Texts::PasswordCannotBeChecked.arg(
+            document, reason, Texts::BrokenEntry.arg(key, Default, temp.storePath()));
+    }
 };
 
 // Written by another build with other costs: asked for and opened as usual.
@@ -79,7 +88,7 @@ TEST_P(UncheckableEntry, EndsLoadAndOpenWithoutAsking)
     writeSecured(doc, QByteArray("cach\xE9"));
     recordRaw(doc, GetParam().entry);
     window.text = QStringLiteral("avant");
-    const QString expected = Texts::PasswordCannotBeChecked.arg(doc, GetParam().reason);
+    const QString expected = cannotBeChecked(doc, GetParam().reason);
 
     window.comm.choose(doc);
     dialogs.message(expected);
@@ -111,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("$argon2d$v=19$m=8,t=1,p=1$") + SaltAndHash,
                                   Texts::VerifierUnreadable},
                       Uncheckable{"NotAVerifier", QStringLiteral("mot de passe en clair"),
+                                  Texts::VerifierUnreadable},
+                      // Qt's settings would read this as bytes holding a
+                      // verifier: the store reads the text it is.
+                      Uncheckable{"VerifierAsBytes",
+                                  QStringLiteral("@ByteArray($argon2id$v=19$m=8,t=1,p=1$") +
+                                      SaltAndHash + QLatin1Char(')'),
                                   Texts::VerifierUnreadable}),
     CaseName());
 

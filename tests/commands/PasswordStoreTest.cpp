@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -128,8 +129,8 @@ TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
     const QByteArray garbage("[Clorvane\n\x01\x02 not = a [ settings file\n");
     writeBytes(temp.storePath(), garbage);
 
-    // Asked twice: the settings reader only reports a broken file the first time
-    // it parses it in a process.
+    // Asked twice: a broken file is reported by every read, not only the first
+    // one in a process.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
         EXPECT_FALSE(value.ok);
@@ -156,6 +157,45 @@ TEST_F(PasswordStoreTest, HandEditedValueWithoutQuotesStillVerifies)
     const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
     ASSERT_TRUE(value.ok);
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), value.verifier));
+}
+
+// A store as the earlier versions wrote it, through Qt's settings: its
+// verifiers still open their documents, and an entry recorded in it leaves
+// every other as Qt's settings read it.
+TEST_F(PasswordStoreTest, StoreWrittenByQtsSettingsKeepsWorking)
+{
+    const QString cheap =
+        argon2Verifier("pw", crypto_pwhash_ALG_ARGON2ID13, 1, crypto_pwhash_argon2id_MEMLIMIT_MIN);
+    const QStringList docs = {QStringLiteral("/home/u/x.sec"), QStringLiteral("C:\\Doc\\été.sec"),
+                              QStringLiteral("/home/u/empty.sec")};
+    const QString earlier = temp.file(QStringLiteral("earlier.ini"));
+    {
+        QSettings ini(earlier, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Clorvane"));
+        ini.setValue(PasswordStore::encodeKey(docs[0]), cheap);
+        ini.setValue(PasswordStore::encodeKey(docs[1]), cheap);
+        ini.setValue(PasswordStore::encodeKey(docs[2]), QString());
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(temp.storePath()).absolutePath()));
+    ASSERT_TRUE(QFile::copy(earlier, temp.storePath()));
+
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), store.read(docs[0]).verifier));
+    EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), store.read(docs[1]).verifier));
+    EXPECT_TRUE(store.read(docs[2]).verifier.isEmpty());
+    ASSERT_TRUE(store.write(QStringLiteral("/home/u/new.sec"), QStringLiteral("neuf")).ok);
+
+    // Under a name Qt's settings have not read in this process.
+    const QString after = temp.file(QStringLiteral("after.ini"));
+    ASSERT_TRUE(QFile::copy(temp.storePath(), after));
+    QSettings ini(after, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Clorvane"));
+    EXPECT_EQ(ini.childKeys().size(), 4);
+    EXPECT_EQ(ini.value(PasswordStore::encodeKey(docs[0])).toString(), cheap);
+    EXPECT_EQ(ini.value(PasswordStore::encodeKey(docs[1])).toString(), cheap);
+    EXPECT_EQ(ini.value(PasswordStore::encodeKey(docs[2])).toString(), QString());
+    EXPECT_TRUE(PasswordStore::verify(
+        QStringLiteral("neuf"),
+        ini.value(PasswordStore::encodeKey(QStringLiteral("/home/u/new.sec"))).toString()));
 }
 
 // Values a person could leave in the file: none may read as "no password", and

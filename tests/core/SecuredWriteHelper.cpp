@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
+#include "FileReplace.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +17,11 @@
 // midway. Exit status: 0 saved, 1 the save failed (reason on stdout), 2 misuse.
 int main(int argc, char** argv)
 {
+    // As the program does: past a file-size limit write() fails with EFBIG
+    // instead of the process being killed.
+    FileReplace::ignoreFileSizeSignal();
     int next = 1;
     if (argc == 4 && std::strcmp(argv[1], "--max-file-size") == 0) {
-        // Past the limit write() fails with EFBIG instead of the process being killed.
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlim_t limit = std::strtoull(argv[2], nullptr, 10);
         const rlimit fileSize{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)

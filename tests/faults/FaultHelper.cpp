@@ -3,6 +3,7 @@
 #include "DocumentCommands.h"
 #include "DocumentState.h"
 #include "FakeDocumentWindow.h"
+#include "FileReplace.h"
 #include "PasswordStore.h"
 #include "UserDialogs.h"
 
@@ -18,6 +19,8 @@
 // documents or records store entries through the real code, saying on stdout
 // what it has started and finished. Modes:
 //   save-loop DOC TEXT_A TEXT_B      saves the two texts over DOC in turn, forever
+//   save-once DOC TEXT               waits for a line on stdin, then saves TEXT
+//                                    over DOC once (a message goes to stderr)
 //   store-loop STORE PREFIX          records PREFIX0, PREFIX1, ... forever
 //   store-batch STORE PREFIX N EVERY waits for a line on stdin, then records N
 //                                    entries, every EVERY-th with a password
@@ -61,23 +64,44 @@ qint64 nowMicroseconds()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Enregistrer over `document`, as the window's commands do it.
+struct Saver {
+    explicit Saver(const QString& document)
+        : store(document + QStringLiteral(".unused-store.ini"))
+    {
+        window.setTitle(document);
+    }
+    FakeDocumentWindow window;
+    FailingDialogs dialogs;
+    PasswordStore store;
+    DocumentState state;
+    DocumentCommands commands{state, window, dialogs, store};
+};
+
 int saveLoop(const QString& document, const QString& textA, const QString& textB)
 {
     const QString editorTexts[2] = {DocumentCodePage::toEditorText(readFile(textA)),
                                     DocumentCodePage::toEditorText(readFile(textB))};
-    FakeDocumentWindow window;
-    FailingDialogs dialogs;
-    PasswordStore store(document + QStringLiteral(".unused-store.ini"));
-    DocumentState state;
-    DocumentCommands commands(state, window, dialogs, store);
-    window.setTitle(document);
+    Saver saver(document);
     for (unsigned n = 0;; ++n) {
         const QByteArray which = n % 2 == 0 ? "A" : "B";
-        window.text = editorTexts[n % 2];
+        saver.window.text = editorTexts[n % 2];
         say("saving " + which);
-        commands.save();
+        saver.commands.save();
         say("saved " + which);
     }
+}
+
+int saveOnce(const QString& document, const QString& text)
+{
+    Saver saver(document);
+    saver.window.text = DocumentCodePage::toEditorText(readFile(text));
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
+    saver.commands.save();
+    say("saved");
+    return 0;
 }
 
 int storeLoop(const QString& storePath, const QString& prefix)
@@ -114,10 +138,14 @@ int storeBatch(const QString& storePath, const QString& prefix, int count, int e
 
 int main(int argc, char** argv)
 {
+    // As the program does.
+    FileReplace::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 4 && args[0] == QLatin1String("save-loop"))
         return saveLoop(args[1], args[2], args[3]);
+    if (args.size() == 3 && args[0] == QLatin1String("save-once"))
+        return saveOnce(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("store-loop"))
         return storeLoop(args[1], args[2]);
     if (args.size() == 5 && args[0] == QLatin1String("store-batch"))

@@ -145,7 +145,7 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
 
 // Whatever room is left, a store write either records the entry with every
 // earlier one or fails and leaves the file as it was; the sizes cross the
-// point where the settings writer stops buffering.
+// point where a buffered writer would stop buffering.
 TEST_F(FullDisk, StoreWriteRecordsEverythingOrLeavesTheStoreAsItWas)
 {
     bool handled = false;

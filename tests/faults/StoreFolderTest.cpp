@@ -87,12 +87,13 @@ void PrintTo(const ReadCase& c, std::ostream* os)
 
 class StoreFoundOpen : public StoreFolder, public ::testing::WithParamInterface<ReadCase> {};
 
-// Left open by hand or by another program: narrowed by the first read, which
-// still reads it, and without a word.
+// Left open by hand or by another program, the file and its folder alike:
+// narrowed by the first read, which still reads it, and without a word.
 TEST_P(StoreFoundOpen, IsNarrowedByItsFirstRead)
 {
     ASSERT_TRUE(store.write(QStringLiteral("/a.sec"), QStringLiteral("pw")).ok);
     ASSERT_TRUE(setMode(temp.storePath(), GetParam().mode));
+    ASSERT_TRUE(setMode(storeFolder(), GetParam().mode | 0111));
     const QByteArray before = readBytes(temp.storePath());
 
     const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
@@ -100,6 +101,7 @@ TEST_P(StoreFoundOpen, IsNarrowedByItsFirstRead)
     ASSERT_TRUE(value.ok);
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), value.verifier));
     EXPECT_EQ(modeOf(temp.storePath()), 0600u);
+    EXPECT_EQ(modeOf(storeFolder()), 0700u);
     EXPECT_EQ(readBytes(temp.storePath()), before);
 }
 

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"Folder", makeFolder, Kind::NotRegular, "mais un dossier"},
         NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular, "mais un périphérique"},
         NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular, "mais un périphérique"},
-        NodeCase{"SparseTerabyte", makeSparseTerabyte, Kind::TooLarge, "plus de 64 Mio"}),
+        NodeCase{"SparseTerabyte", makeSparseTerabyte, Kind::TooLarge, "plus de 16 Mio"}),
     CaseName());
 
 // At the limit a store is still read and written.

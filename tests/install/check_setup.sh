@@ -6,7 +6,8 @@
 # where asked, a sudo that only write down how they were called. Without sudo
 # the script must name what is missing and the command for root, and fail
 # before apt is touched, and the command it prints must do the install as
-# printed; with sudo it installs through it.
+# printed; with sudo it installs through it. Then checks that the packages
+# of the tools the tests run are in its list.
 # Usage: check_setup.sh <setup.sh>
 set -euo pipefail
 setup=$1
@@ -92,6 +93,18 @@ check "with sudo" yes "jq" 0 \
 apt-get update -q
 sudo apt-get install -y -q --no-install-recommends jq
 apt-get install -y -q --no-install-recommends jq" "Installing: jq"
+
+# The tools the tests run beyond the build's, each with the package it comes
+# from: setup.sh must install every one of those packages.
+listed=$(sed -n '/^packages=(/,/^)/p' "$setup")
+for pair in setfacl:acl getfacl:acl strace:strace prlimit:util-linux setpriv:util-linux \
+  unshare:util-linux xvfb-run:xvfb weston:weston; do
+  tool=${pair%%:*} package=${pair#*:}
+  if ! grep -qw -- "$package" <<<"$listed"; then
+    echo "setup.sh does not install $package, which the tests need for $tool"
+    failed=1
+  fi
+done
 
 if [ "$failed" = 0 ]; then
   echo "setup.sh: every case as expected"

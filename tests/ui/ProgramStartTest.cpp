@@ -1,11 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TempDir.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The signals the process `pid` ignores, as a mask (bit N - 1 for signal N).
+quint64 ignoredSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
 
 QProcessEnvironment environmentWithout(const QStringList& names, const TempDir& temp)
 {
@@ -49,6 +64,9 @@ TEST(ProgramStartTest, WithADisplayItShowsTheWindowAndKeepsRunning)
     ASSERT_TRUE(program.waitForStarted(10000));
     EXPECT_FALSE(program.waitForFinished(1500)) << "ended with " << program.exitCode() << ": "
                                                 << program.readAllStandardError().toStdString();
+    // A save past the file-size limit fails with a message instead of the
+    // limit's signal ending the program: it ignores that signal.
+    EXPECT_TRUE(ignoredSignals(program.processId()) & (quint64(1) << (SIGXFSZ - 1)));
     program.kill();
     program.waitForFinished(5000);
 }
