@@ -31,7 +31,11 @@ void DocumentCommands::load()
     comm.setFilter(CommandTexts::LoadFilter);
     if (!comm.showOpen())
         return abandonLoad();
+    load(comm.fileName());
+}
 
+void DocumentCommands::load(const QString& path)
+{
     // A Load given up at the password leaves the document state as it found it.
     const QString previousDocPath = m_state.DocPath;
     const QString previousPassWord = m_state.PassWord;
@@ -41,13 +45,13 @@ void DocumentCommands::load()
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readUnscrambled(comm.fileName());
+        document = DocumentFiles::readUnscrambled(path);
     }
     if (!document.ok)
         return abandonLoad(CommandMessages::readFailure(document.error));
     const qint64 fileSize = document.bytes.size();
 
-    m_window.setTitle(comm.fileName());
+    m_window.setTitle(path);
     // The store key is taken from the title, not the dialog, so that it is
     // always the very path the window names and Save writes to.
     m_state.DocPath = m_window.title();
@@ -141,13 +145,17 @@ void DocumentCommands::open()
     comm.setFilter(CommandTexts::OpenFilter);
     if (!comm.showOpen())
         return;
+    open(comm.fileName());
+}
 
+void DocumentCommands::open(const QString& path)
+{
     ReadResult document;
     // A file kept behind its password is not left in freed memory either.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readPlainDocument(comm.fileName());
+        document = DocumentFiles::readPlainDocument(path);
     }
     if (!document.ok) {
         m_dialogs.messageBox(CommandMessages::readFailure(document.error), Buttons::Ok,
@@ -160,7 +168,7 @@ void DocumentCommands::open()
     // names the file while it asks, and gets its title back when the file is
     // not shown.
     const QString previousTitle = m_window.title();
-    m_window.setTitle(comm.fileName());
+    m_window.setTitle(path);
     const QString key = m_window.title();
     const auto refuse = [&](const QString& message) {
         m_window.setTitle(previousTitle);

@@ -16,6 +16,10 @@ public:
     void load();
     void open();
     void save();
+    // Load and Open of a file chosen elsewhere than in the dialog (dropped on
+    // the window, named on the command line): the steps after the dialog.
+    void load(const QString& path);
+    void open(const QString& path);
 
 private:
     // Ends a Load that failed or was cancelled, showing `message` if there is one.

@@ -7,6 +7,7 @@
 #include "DocumentEditor.h"
 #include "DriveDirectoryLink.h"
 #include "DriveList.h"
+#include "FileDrop.h"
 #include "FontSubstitutions.h"
 #include "frmAbout.h"
 #include "PressableLabel.h"
@@ -177,6 +178,14 @@ void Clorvane::wireEvents()
     connect(Label2, &PressableLabel::pressed, this, [this] { setOuterHeight(PanelHiddenHeight); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_savePanelCommands.panelSave(); });
     connect(new ClickNotifier(Text2), &ClickNotifier::clicked, Text2, &QLineEdit::clear);
+
+    // Files dropped anywhere on the window; the two text boxes would type in
+    // their addresses.
+    auto* drop = new FileDrop(this);
+    for (QWidget* target :
+         {static_cast<QWidget*>(this), Text1->viewport(), static_cast<QWidget*>(Text2)})
+        drop->watch(target);
+    connect(drop, &FileDrop::dropped, this, &Clorvane::openDropped);
 }
 
 void Clorvane::buildKeyboard()
@@ -461,4 +470,25 @@ void Clorvane::setBusy(bool busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+void Clorvane::openFile(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
+        m_documentCommands.load(path);
+    else
+        m_documentCommands.open(path);
+}
+
+void Clorvane::openDropped(const QList<QUrl>& addresses)
+{
+    const auto refuse = [this](const QString& message) {
+        m_dialogs.messageBox(message, UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
+    };
+    if (addresses.size() != 1)
+        return refuse(UiTexts::DropOneFileOnly.arg(addresses.size()));
+    const QUrl& address = addresses.first();
+    if (!address.isLocalFile())
+        return refuse(UiTexts::DropNotLocal.arg(address.toDisplayString()));
+    openFile(address.toLocalFile());
 }

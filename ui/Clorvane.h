@@ -9,12 +9,15 @@
 #include "QtUserDialogs.h"
 #include "SavePanelCommands.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
 class DirectoryList;
 class DocumentEditor;
 class DriveDirectoryLink;
 class DriveList;
+class FileDrop;
 class PressableLabel;
 class QAction;
 class QLabel;
@@ -45,6 +48,14 @@ public:
     QString nameText() const override;
     void setOuterHeight(int twips) override;
     void setBusy(bool busy) override;
+
+    // A file that arrives from outside the menus, dropped on the window or
+    // named on the command line: a ".sec" document is loaded as Charger loads
+    // it, any other file opened as Ouvrir opens it.
+    void openFile(const QString& path);
+    // What a drop brings: one file of this computer is opened; several, or an
+    // address elsewhere, are refused with a message and change nothing.
+    void openDropped(const QList<QUrl>& addresses);
 
 protected:
     bool event(QEvent* event) override;
