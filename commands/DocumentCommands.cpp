@@ -18,6 +18,7 @@
 
 namespace {
 
+using Answer = UserDialogs::Answer;
 using Buttons = UserDialogs::Buttons;
 using Icon = UserDialogs::Icon;
 
@@ -89,6 +90,7 @@ void DocumentCommands::load(const QString& path)
     // of the document the editor still holds.
     m_state.LineEndPath = m_state.DocPath;
     m_state.LineEnd = std::move(lineEnd);
+    m_state.PlainPath.clear();
     m_window.enableSave();
 }
 
@@ -198,6 +200,7 @@ void DocumentCommands::open(const QString& path)
     // loaded, ends it in CR LF.
     m_state.LineEndPath.clear();
     m_state.LineEnd.clear();
+    m_state.PlainPath = key;
 }
 
 bool DocumentCommands::showDocument(QByteArray& bytes)
@@ -226,6 +229,13 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
+    // Every other program would read garbage where the plain file was.
+    if (path == m_state.PlainPath &&
+        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNo,
+                             Icon::Warning) != Answer::Yes)
+        return;
+    if (!acceptUnkeptCharacters())
+        return;
     const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
     saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf);
 }
