@@ -77,6 +77,7 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
     // ...and is a plain file no more.
     if (path == m_state.PlainPath)
         m_state.PlainPath.clear();
+    m_window.textSaved();
     return true;
 }
 

@@ -173,7 +173,7 @@ void Clorvane::wireEvents()
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
     connect(mnuenreg, &QAction::triggered, this, &Clorvane::showSavePanel);
-    connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
+    connect(mnuquitter, &QAction::triggered, this, &Clorvane::quit);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
     connect(Label2, &PressableLabel::pressed, this, [this] { setOuterHeight(PanelHiddenHeight); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_savePanelCommands.panelSave(); });
@@ -373,6 +373,12 @@ QString Clorvane::editorText() const
 void Clorvane::setEditorText(QString text)
 {
     Text1->setDocumentText(std::move(text));
+    Text1->document()->setModified(false);
+}
+
+void Clorvane::textSaved()
+{
+    Text1->document()->setModified(false);
 }
 
 void Clorvane::enableSave()
@@ -491,4 +497,15 @@ void Clorvane::openDropped(const QList<QUrl>& addresses)
     if (!address.isLocalFile())
         return refuse(UiTexts::DropNotLocal.arg(address.toDisplayString()));
     openFile(address.toLocalFile());
+}
+
+void Clorvane::quit()
+{
+    // Closing the window asks nothing; Quitter sits next to Enregistrer, and
+    // Ctrl+Q next to Ctrl+S.
+    if (Text1->document()->isModified() &&
+        m_dialogs.messageBox(UiTexts::QuitWithoutSaving, UserDialogs::Buttons::YesNo,
+                             UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
+        return;
+    close();
 }

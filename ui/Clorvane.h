@@ -42,6 +42,7 @@ public:
     void setTitle(const QString& title) override;
     QString editorText() const override;
     void setEditorText(QString text) override;
+    void textSaved() override;
     void enableSave() override;
     OpenFileDialog& Comm() override { return m_comm; }
     QString directoryPath() const override;
@@ -72,6 +73,8 @@ private:
     // Shows the current directory in the save panel, once.
     void fillSavePanel();
     void showSavePanel();
+    // Quitter: asks first when the editor holds unsaved edits.
+    void quit();
 
     // A maximised or full-screen window is given its size by the desktop.
     bool keepsItsSize() const;

@@ -50,6 +50,11 @@ inline const QString UnreadableDirectory =
 inline const QString UnreadableDrive = QStringLiteral(
     "Le lecteur « %1 » ne peut pas être lu : il n'est pas prêt ou l'accès est refusé.");
 
+// Quitter while the editor holds edits that were not saved.
+inline const QString QuitWithoutSaving =
+    QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
+                   "Quitter sans les enregistrer ?");
+
 // A file dropped on the window. %1 is how many were dropped.
 inline const QString DropOneFileOnly =
     QStringLiteral("%1 fichiers ont été déposés, mais un seul peut être ouvert à la fois.\n\n"

@@ -665,9 +665,12 @@ TEST_F(SaveTest, CharactersThePageCannotKeepAreSavedAsQuestionMarksOnlyOnOui)
         commands.save();
         EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
         EXPECT_EQ(readBytes(doc), securedBytes("avant")) << "Non writes nothing";
+        EXPECT_EQ(window.savedTexts, 0) << "the edits are still unsaved";
         dialogs.message(c.message, Answer::Yes);
         commands.save();
         EXPECT_TRUE(dialogs.finished());
+        EXPECT_EQ(window.savedTexts, 1);
+        window.savedTexts = 0;
         EXPECT_EQ(readBytes(doc), Module1::CryptText(c.saved) + "\r\n");
         writeSecured(doc, QByteArray("avant"));
     }
