@@ -78,7 +78,9 @@ QString storeFailure(const PasswordStore::Error& error)
     case PasswordStore::Error::Kind::Access:
         break;
     }
-    return CommandTexts::StoreInaccessible.arg(error.path);
+    if (error.reason.isEmpty())
+        return CommandTexts::StoreInaccessible.arg(error.path);
+    return CommandTexts::StoreInaccessibleBecause.arg(error.path, error.reason);
 }
 
 QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable)

@@ -101,6 +101,9 @@ inline const QString StoreUnparseable =
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
+// %1 is the store file, %2 the system's reason.
+inline const QString StoreInaccessibleBecause =
+    QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit :\n%2");
 // %1 is the store file, %2 what it is (NodeFolder...).
 inline const QString StoreNotRegular =
     QStringLiteral("Le fichier des mots de passe « %1 » n'est pas un fichier ordinaire mais %2.\n"

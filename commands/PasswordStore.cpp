@@ -34,21 +34,42 @@ bool sodiumReady()
     return ready;
 }
 
-PasswordStore::Error storeError(QSettings::Status status, const QString& path)
+// The store's error for a read that stopped with `status`; an access error
+// gives the reason a plain open of the file would.
+PasswordStore::Error readError(QSettings::Status status, const QString& path)
 {
     PasswordStore::Error error;
     error.path = path;
     switch (status) {
     case QSettings::NoError:
-        error.kind = PasswordStore::Error::Kind::None;
         break;
     case QSettings::FormatError:
         error.kind = PasswordStore::Error::Kind::Unparseable;
         break;
-    case QSettings::AccessError:
+    case QSettings::AccessError: {
         error.kind = PasswordStore::Error::Kind::Access;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            error.reason = file.errorString();
         break;
     }
+    }
+    return error;
+}
+
+// The store's error for a write that ended with `written`: a folder, pipe or
+// oversized file met only while writing is an access failure like any other.
+PasswordStore::Error writeError(const ::WriteResult& written, const QString& path)
+{
+    PasswordStore::Error error;
+    error.path = path;
+    if (written.ok)
+        return error;
+    error.kind = written.error.kind == FileError::Kind::Unparseable
+                     ? PasswordStore::Error::Kind::Unparseable
+                     : PasswordStore::Error::Kind::Access;
+    if (error.kind == PasswordStore::Error::Kind::Access)
+        error.reason = written.error.reason;
     return error;
 }
 
@@ -115,15 +136,17 @@ QSettings::Status parsedStatus(QSettings& settings, const QString& filePath)
 }
 
 // What a write records and what it refuses; the file work is SettingsFile's.
-QSettings::Status recordEntry(const QString& storePath, const QString& documentPath,
-                              const QString& password)
+::WriteResult recordEntry(const QString& storePath, const QString& documentPath,
+                          const QString& password)
 {
-    // An entry needs a key, and a password needs the hash that stands for it.
+    // An entry needs a key, and a password needs the hash that stands for it;
+    // neither is a failure of the system's.
+    const ::WriteResult refused{false, FileError(FileError::Kind::System, storePath, QString())};
     if (documentPath.isEmpty() || !sodiumReady())
-        return QSettings::AccessError;
+        return refused;
     const QString verifier = password.isEmpty() ? QString() : makeVerifier(password);
     if (!password.isEmpty() && verifier.isEmpty())
-        return QSettings::AccessError;
+        return refused;
 
     return SettingsFile::replace(storePath, [&](QSettings& settings) {
         settings.beginGroup(Group);
@@ -233,7 +256,7 @@ PasswordStore::Value PasswordStore::read(const QString& documentPath) const
     // only by the next write.
     SettingsFile::keepPrivate(m_filePath);
     QSettings settings(m_filePath, QSettings::IniFormat);
-    result.error = storeError(parsedStatus(settings, m_filePath), m_filePath);
+    result.error = readError(parsedStatus(settings, m_filePath), m_filePath);
     if (result.error.kind != Error::Kind::None)
         return result;
     result.ok = true;
@@ -264,7 +287,7 @@ PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
         result.error = *refused;
         return result;
     }
-    result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath);
+    result.error = writeError(recordEntry(m_filePath, documentPath, password), m_filePath);
     result.ok = result.error.kind == Error::Kind::None;
     return result;
 }

@@ -18,7 +18,8 @@ public:
             TooLarge,    // larger than a store may be: it is never read
         };
         Kind kind = Kind::None;
-        QString path;                                  // the store file
+        QString path;   // the store file
+        QString reason; // the system's reason, for Access (empty when it gave none)
         FileError::Node node = FileError::Node::Other; // what it is, for NotRegular
     };
 

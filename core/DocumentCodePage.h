@@ -42,7 +42,9 @@ struct Unkept {
 };
 Unkept unkeptCharacters(QStringView editor);
 
-// The code page alone, without touching line breaks.
+// The code page alone, without touching line breaks. The program itself
+// crosses only through toEditorText and fromEditorText; these are the oracle
+// the tests and the fuzzer hold the kernels and the line-end table against.
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 

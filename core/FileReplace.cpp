@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileReplace.h"
 
+#include "Descriptor.h"
 #include "RegularFile.h"
 
 #include <QByteArray>
@@ -18,34 +19,6 @@
 
 namespace FileReplace {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // close() reports the last write errors of some file systems.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 QByteArray encoded(const QString& path)
 {
@@ -219,10 +192,118 @@ bool copyContent(int from, int to)
     }
 }
 
-void failWith(WriteResult& result, int errorNumber)
+WriteResult failed(WriteResult result, int errorNumber)
 {
     result.error.kind = FileError::Kind::System;
     result.error.reason = qt_error_string(errorNumber);
+    return result;
+}
+
+// A synced copy of the earlier file `target` in the safety folder: its path, or
+// empty with errno set, and then no copy is left.
+QString makeSafetyCopy(const QString& target)
+{
+    const QString folder = usableSafetyFolder();
+    if (folder.isEmpty())
+        return {};
+    QString copyPath;
+    Descriptor copy(createUnique(folder, QString(), QFileInfo(target).fileName(), &copyPath));
+    if (!copy.isOpen())
+        return {};
+    const Descriptor earlier(
+        ::open(encoded(target).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!earlier.isOpen() || !copyContent(earlier.get(), copy.get()) || !copy.close() ||
+        !syncFolder(folder)) {
+        const int reason = errno;
+        ::unlink(encoded(copyPath).constData());
+        errno = reason;
+        return {};
+    }
+    return copyPath;
+}
+
+// The route a save takes.
+enum class Route {
+    ReplaceByRename, // a new file beside the target, renamed over it
+    WriteInPlace,    // the earlier file itself written over, after a safety copy
+    None,            // neither can be taken
+};
+
+// A new file beside the target, to be renamed over it.
+struct NewFile {
+    enum class State {
+        Ready,      // `fd` open on it, with what the earlier file had
+        NotMade,    // none could be made in the folder; `errorNumber` says why
+        CannotKeep, // it could not be given what the earlier file had, or a new
+                    // file's mode; `errorNumber` says why, and it is gone
+    };
+    State state = State::NotMade;
+    Descriptor fd;
+    QString path;
+    int errorNumber = 0;
+};
+
+NewFile newFileBeside(const QString& target, const CheckedFile& earlier)
+{
+    NewFile made;
+    made.fd.reset(createUnique(QFileInfo(target).path(), QStringLiteral("."),
+                               QFileInfo(target).fileName(), &made.path));
+    if (!made.fd.isOpen()) {
+        made.errorNumber = errno;
+        return made;
+    }
+    const bool kept = earlier.fd.isOpen() ? keepWhatTheFileHad(made.fd.get(), target, earlier.info)
+                                          : ::fchmod(made.fd.get(), newFileMode()) == 0;
+    if (kept) {
+        made.state = NewFile::State::Ready;
+        return made;
+    }
+    made.errorNumber = errno;
+    made.state = NewFile::State::CannotKeep;
+    made.fd.reset();
+    ::unlink(encoded(made.path).constData());
+    return made;
+}
+
+// The one place a save's route is chosen, making the new file when renaming
+// is to be tried. A file is written in place only when a new one could not keep
+// what it is: when it has other hard links (they would keep the old content),
+// when its owner, group or attributes cannot be given to a new file, or when
+// the user may not create files in its folder.
+Route chooseRoute(const QString& target, const CheckedFile& earlier, NewFile& newFile)
+{
+    const bool exists = earlier.fd.isOpen();
+    if (exists && earlier.info.st_nlink > 1)
+        return Route::WriteInPlace;
+    newFile = newFileBeside(target, earlier);
+    switch (newFile.state) {
+    case NewFile::State::Ready:
+        return Route::ReplaceByRename;
+    case NewFile::State::CannotKeep:
+        return exists ? Route::WriteInPlace : Route::None;
+    case NewFile::State::NotMade:
+        break;
+    }
+    const bool mayNotCreate = newFile.errorNumber == EACCES || newFile.errorNumber == EPERM;
+    return exists && mayNotCreate ? Route::WriteInPlace : Route::None;
+}
+
+// Writes the new file, closes it and renames it over `target`; on failure it is
+// removed and the earlier file, if any, is as it was.
+WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString& target,
+                            std::initializer_list<QByteArrayView> parts)
+{
+    const QByteArray newName = encoded(newFile.path);
+    if (!writeParts(newFile.fd.get(), parts) || !newFile.fd.close() ||
+        ::rename(newName.constData(), encoded(target).constData()) != 0) {
+        const int reason = errno;
+        ::unlink(newName.constData());
+        return failed(std::move(result), reason);
+    }
+    // The rename is done: the new content is the file's, synced or not.
+    syncFolder(QFileInfo(target).path());
+    result.ok = true;
+    return result;
 }
 
 // Writes over the earlier file itself, open in `file`, once its content is
@@ -231,45 +312,29 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
                          std::initializer_list<QByteArrayView> parts)
 {
     FileError& error = result.error;
-    const QString folder = usableSafetyFolder();
-    const auto noCopy = [&](int errorNumber) {
+    const QString copyPath = makeSafetyCopy(target);
+    if (copyPath.isEmpty()) {
         error.kind = FileError::Kind::NoSafetyCopy;
         error.keptCopy = safetyCopyFolder();
-        error.reason = qt_error_string(errorNumber);
+        error.reason = qt_error_string(errno);
         return result;
-    };
-    if (folder.isEmpty())
-        return noCopy(errno);
-    QString copyPath;
-    Descriptor copy(createUnique(folder, QString(), QFileInfo(target).fileName(), &copyPath));
-    if (copy.get() < 0)
-        return noCopy(errno);
-    const Descriptor earlier(
-        ::open(encoded(target).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (earlier.get() < 0 || !copyContent(earlier.get(), copy.get()) || !copy.close() ||
-        !syncFolder(folder)) {
-        const int reason = errno;
-        ::unlink(encoded(copyPath).constData());
-        return noCopy(reason);
     }
-
     bool wroteSome = false;
-    if (!writeParts(file, parts, &wroteSome)) {
-        const int reason = errno;
-        if (!wroteSome) {
-            // Not a byte reached the file: it is as it was.
-            ::unlink(encoded(copyPath).constData());
-            failWith(result, reason);
-            return result;
-        }
-        error.kind = FileError::Kind::WrittenInPart;
-        error.reason = qt_error_string(reason);
-        error.keptCopy = copyPath;
-        error.earlierFileKept = false;
+    if (writeParts(file, parts, &wroteSome)) {
+        ::unlink(encoded(copyPath).constData());
+        result.ok = true;
         return result;
     }
-    ::unlink(encoded(copyPath).constData());
-    result.ok = true;
+    const int reason = errno;
+    if (!wroteSome) {
+        // Not a byte reached the file: it is as it was.
+        ::unlink(encoded(copyPath).constData());
+        return failed(std::move(result), reason);
+    }
+    error.kind = FileError::Kind::WrittenInPart;
+    error.reason = qt_error_string(reason);
+    error.keptCopy = copyPath;
+    error.earlierFileKept = false;
     return result;
 }
 
@@ -287,87 +352,36 @@ QString safetyCopyFolder()
 WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
 {
     WriteResult result;
-    FileError& error = result.error;
-    error.path = path;
-    const auto fail = [&](int errorNumber) {
-        failWith(result, errorNumber);
-        return result;
-    };
-
+    result.error.path = path;
     const QString target = followLinks(path);
     if (target.isEmpty())
-        return fail(errno);
-    const QByteArray targetName = encoded(target);
-    const QString folder = QFileInfo(target).path();
+        return failed(std::move(result), errno);
 
-    // A node that is not a regular file is refused without being opened. The
-    // earlier file is then opened for writing, without changing it: a file that
-    // cannot be written is refused even where a new one could replace it, and
-    // what was opened is judged again, in case it was swapped in between.
-    struct stat info {};
-    if (::stat(targetName.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        RegularFile::refuseNode(error, info.st_mode);
-        error.earlierFileKept = true;
+    // The earlier file is opened for writing, without changing it: a file that
+    // cannot be written is refused even where a new one could replace it.
+    const CheckedFile earlier = openRegular(encoded(target), O_WRONLY);
+    result.error.earlierFileKept = earlier.seen;
+    switch (earlier.outcome) {
+    case CheckedFile::Outcome::NotRegular:
+        RegularFile::refuseNode(result.error, earlier.info.st_mode);
         return result;
+    case CheckedFile::Outcome::Failed:
+        return failed(std::move(result), earlier.errorNumber);
+    case CheckedFile::Outcome::Absent:
+    case CheckedFile::Outcome::Opened:
+        break;
     }
-    Descriptor earlier(
-        ::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (earlier.get() < 0) {
-        const int reason = errno;
-        if (::stat(targetName.constData(), &info) == 0) {
-            if (!S_ISREG(info.st_mode)) {
-                RegularFile::refuseNode(error, info.st_mode);
-                error.earlierFileKept = true;
-                return result;
-            }
-            error.earlierFileKept = true;
-            return fail(reason);
-        }
-        if (reason != ENOENT)
-            return fail(reason);
-    } else {
-        if (::fstat(earlier.get(), &info) != 0)
-            return fail(errno);
-        error.earlierFileKept = true;
-        if (!S_ISREG(info.st_mode)) {
-            RegularFile::refuseNode(error, info.st_mode);
-            return result;
-        }
-    }
-    const bool exists = earlier.get() >= 0;
 
-    bool inPlace = exists && info.st_nlink > 1;
-    if (!inPlace) {
-        QString tempPath;
-        Descriptor temp(
-            createUnique(folder, QStringLiteral("."), QFileInfo(target).fileName(), &tempPath));
-        if (temp.get() < 0) {
-            // A folder the user may not create files in: only a writable file can
-            // still be saved, in place.
-            if (!exists || (errno != EACCES && errno != EPERM))
-                return fail(errno);
-            inPlace = true;
-        } else {
-            const QByteArray tempName = encoded(tempPath);
-            const bool kept = exists ? keepWhatTheFileHad(temp.get(), target, info)
-                                     : ::fchmod(temp.get(), newFileMode()) == 0;
-            if (!kept && exists) {
-                ::unlink(tempName.constData());
-                inPlace = true;
-            } else if (!kept || !writeParts(temp.get(), parts) || !temp.close() ||
-                       ::rename(tempName.constData(), targetName.constData()) != 0) {
-                const int reason = errno;
-                ::unlink(tempName.constData());
-                return fail(reason);
-            } else {
-                // The rename is done: the new content is the file's, synced or not.
-                syncFolder(folder);
-                result.ok = true;
-                return result;
-            }
-        }
+    NewFile newFile;
+    switch (chooseRoute(target, earlier, newFile)) {
+    case Route::ReplaceByRename:
+        return replaceByRename(std::move(result), newFile, target, parts);
+    case Route::WriteInPlace:
+        return writeInPlace(std::move(result), earlier.fd.get(), target, parts);
+    case Route::None:
+        break;
     }
-    return writeInPlace(std::move(result), earlier.get(), target, parts);
+    return failed(std::move(result), newFile.errorNumber);
 }
 
 } // namespace FileReplace

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-// Why a document file could not be read or written: the path as the caller gave
+// Why a document or settings file could not be read or written: the path as the caller gave
 // it and the system's own reason. The caller decides what the user sees.
 struct FileError {
     enum class Kind {
@@ -19,6 +19,7 @@ struct FileError {
                        // writing over it in place, so nothing was written; `reason` says why
         WrittenInPart, // the write in place failed after it had begun; the earlier
                        // content is in `keptCopy`
+        Unparseable,   // a settings file that does not parse: it is never written over
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };
@@ -33,7 +34,7 @@ struct FileError {
 
     Kind kind = Kind::System;
     QString path;
-    QString reason; // the system's errorString(), for Kind::System
+    QString reason; // the system's errorString(), for Kind::System (empty when it gave none)
     Node node = Node::Other;
     qint64 size = 0;
     qint64 limit = 0;

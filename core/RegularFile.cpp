@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegularFile.h"
 
+#include "Descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -13,25 +15,6 @@ namespace {
 
 constexpr qint64 ReadChunk = qint64(1) << 17;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // read() into `bytes` from `filled` up to `end`; the count read, 0 at the end of
 // the file, -1 with errno set.
 qint64 readSome(int fd, QByteArray& bytes, qint64 filled, qint64 end)
@@ -42,6 +25,72 @@ qint64 readSome(int fd, QByteArray& bytes, qint64 filled, qint64 end)
             return got;
     }
 }
+
+// A read under way: the bytes so far and how many of them are filled.
+struct Reading {
+    int fd;
+    qint64 maxSize;
+    const Progress& progress;
+    ReadResult& result;
+    qint64 filled = 0;
+
+    bool fail(int errorNumber)
+    {
+        result.error.kind = FileError::Kind::System;
+        result.error.reason = qt_error_string(errorNumber);
+        result.bytes = QByteArray();
+        return false;
+    }
+
+    void advance(qint64 got)
+    {
+        filled += got;
+        if (progress)
+            progress(result.bytes, filled);
+    }
+
+    // Reads up to `size` bytes, the size the file was measured at, into a
+    // buffer of exactly that size: resize() would round a large buffer up to a
+    // power of two. A file cut short since is read to its new end.
+    bool readMeasured(qint64 size)
+    {
+        QByteArray& bytes = result.bytes;
+        bytes = QByteArray(size, Qt::Uninitialized);
+        while (filled < bytes.size()) {
+            const qint64 got = readSome(fd, bytes, filled, qMin(bytes.size(), filled + ReadChunk));
+            if (got < 0)
+                return fail(errno);
+            if (got == 0)
+                break;
+            advance(got);
+        }
+        bytes.truncate(filled);
+        return true;
+    }
+
+    // A file that grew since it was measured is read to its end, within the limit.
+    bool readGrowth()
+    {
+        char more[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, more, sizeof more);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail(errno);
+            if (got == 0)
+                return true;
+            if (filled + got > maxSize) {
+                result.error.kind = FileError::Kind::TooLarge;
+                result.error.size = filled + got;
+                result.bytes = QByteArray();
+                return false;
+            }
+            result.bytes.append(more, got);
+            advance(got);
+        }
+    }
+};
 
 } // namespace
 
@@ -70,87 +119,35 @@ ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progre
     FileError& error = result.error;
     error.path = path;
     error.limit = maxSize;
-    const auto fail = [&](int errorNumber) {
-        error.kind = FileError::Kind::System;
-        error.reason = qt_error_string(errorNumber);
-        result.bytes = QByteArray();
-        return result;
-    };
 
-    // A node that is not a regular file is refused without being opened: opening
-    // a pipe or a device can itself do something (wake a writer, reset a line).
-    // Whatever is then opened is judged again, as it may have been swapped in
-    // between; non-blocking, so that even then a pipe cannot hold the open.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        refuseNode(error, info.st_mode);
+    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY);
+    switch (file.outcome) {
+    case CheckedFile::Outcome::NotRegular:
+        refuseNode(error, file.info.st_mode);
         return result;
-    }
-    const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        const int reason = errno;
-        if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-            refuseNode(error, info.st_mode);
-            return result;
-        }
-        return fail(reason);
-    }
-    if (::fstat(file.get(), &info) != 0)
-        return fail(errno);
-    if (!S_ISREG(info.st_mode)) {
-        refuseNode(error, info.st_mode);
+    case CheckedFile::Outcome::Absent:
+    case CheckedFile::Outcome::Failed:
+        error.kind = FileError::Kind::System;
+        error.reason = qt_error_string(file.errorNumber);
         return result;
+    case CheckedFile::Outcome::Opened:
+        break;
     }
-    error.size = info.st_size;
-    if (info.st_size > maxSize) {
+    const qint64 size = file.info.st_size;
+    error.size = size;
+    if (size > maxSize) {
         error.kind = FileError::Kind::TooLarge;
         return result;
     }
 
-    QByteArray& bytes = result.bytes;
-    qint64 filled = 0;
+    Reading reading{file.fd.get(), maxSize, progress, result};
     try {
-        // Exactly the file's size: resize() would round a large buffer up to a
-        // power of two.
-        bytes = QByteArray(info.st_size, Qt::Uninitialized);
-        while (filled < bytes.size()) {
-            const qint64 got =
-                readSome(file.get(), bytes, filled, qMin(bytes.size(), filled + ReadChunk));
-            if (got < 0)
-                return fail(errno);
-            if (got == 0)
-                break;
-            filled += got;
-            if (progress)
-                progress(bytes, filled);
-        }
-        bytes.truncate(filled);
-        // A file that grew since it was measured is read to its end, within the limit.
-        char more[1 << 16];
-        for (bool grown = filled == info.st_size; grown;) {
-            const ssize_t got = ::read(file.get(), more, sizeof more);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return fail(errno);
-            if (got == 0)
-                break;
-            if (filled + got > maxSize) {
-                error.kind = FileError::Kind::TooLarge;
-                error.size = filled + got;
-                bytes = QByteArray();
-                return result;
-            }
-            bytes.append(more, got);
-            filled += got;
-            if (progress)
-                progress(bytes, filled);
-        }
+        if (!reading.readMeasured(size) || (reading.filled == size && !reading.readGrowth()))
+            return result;
     } catch (const std::bad_alloc&) {
-        bytes = QByteArray();
+        result.bytes = QByteArray();
         error.kind = FileError::Kind::OutOfMemory;
-        error.size = qMax<qint64>(info.st_size, filled);
+        error.size = qMax<qint64>(size, reading.filled);
         return result;
     }
     result.ok = true;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
@@ -353,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(After, AbandonedLoadTest,
                          ::testing::Values(EarlierLoad{"NothingLoaded", nullptr},
                                            EarlierLoad{"LoadWithoutPassword", ""},
                                            EarlierLoad{"LoadWithPassword", "premier"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // What a protected document held must not stay in memory once its Load is
 // given up. The document's bytes are made by a formula and never kept whole by
@@ -537,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "charge.sec", "\r\n"},
         Between{"OuvrirOfTheLoadedFile", &LoadedEnding::openTheLoadedFile, "charge.sec", "\r\n"},
         Between{"ALoadOfAnotherFile", &LoadedEnding::loadAnotherFile, "autre.sec", "cd"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class OpenTest : public CommandsFixture {};
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Argon2Verifier.h"
+#include "CaseName.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Texts::VerifierUnreadable},
                       Uncheckable{"NotAVerifier", QStringLiteral("mot de passe en clair"),
                                   Texts::VerifierUnreadable}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The entry is read again while the information message is up: the prompt
 // checks the entry as it stands then, for Load and Open alike.

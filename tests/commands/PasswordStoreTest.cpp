@@ -269,26 +269,23 @@ TEST(PasswordStoreLocation, NamedAfterTheRunningExecutable)
         << PasswordStore::defaultFilePath().toStdString();
 }
 
-// The write is tried in a child process, this same test program filtered to
-// the child test below, so that root, which ignores file modes, can run it as
-// an unprivileged user.
+// The write is tried in a child process, this same test run again, so that
+// root, which ignores file modes, can run it as an unprivileged user.
 const char* const ReadOnlyStoreEnv = "CLORVANE_READONLY_STORE";
-
-// Disabled so that it runs only when the parent test starts it.
-TEST(PasswordStoreReadOnlyChild, DISABLED_WriteIsReportedAsFailed)
-{
-    const QString path = qEnvironmentVariable(ReadOnlyStoreEnv);
-    ASSERT_FALSE(path.isEmpty()) << "runs only as the child of ReadOnlyStoreFileIsReportedAndKept";
-    PasswordStore store(path);
-    const PasswordStore::WriteResult written =
-        store.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
-    EXPECT_TRUE(store.read(QStringLiteral("/a.sec")).ok);
-}
 
 TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
 {
+    if (ChildTest::inChildTest()) {
+        const QString path = ChildTest::parameter(ReadOnlyStoreEnv);
+        ASSERT_FALSE(path.isEmpty());
+        PasswordStore readOnly(path);
+        const PasswordStore::WriteResult written =
+            readOnly.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
+        EXPECT_TRUE(readOnly.read(QStringLiteral("/a.sec")).ok);
+        return;
+    }
     // Root hands the store to user 65534, who then tries the write; anyone
     // else tries it as themselves.
     const bool root = runningAsRoot();
@@ -310,12 +307,9 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
     QProcessEnvironment parameters;
     parameters.insert(QString::fromLatin1(ReadOnlyStoreEnv), temp.storePath());
     const ChildTest::Run child =
-        ChildTest::rerun(QStringLiteral("PasswordStoreReadOnlyChild.*"),
-                         root ? ChildTest::asUnprivileged() : QStringList(), parameters);
+        ChildTest::rerunCurrentTest(root ? ChildTest::asUnprivileged() : QStringList(), parameters);
     ASSERT_TRUE(child.finished);
-    const std::string output = child.output.toStdString();
-    EXPECT_EQ(child.exitCode, 0) << output;
-    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output;
+    EXPECT_TRUE(child.passed) << qPrintable(child.output);
     EXPECT_EQ(readBytes(temp.storePath()), before);
 }
 

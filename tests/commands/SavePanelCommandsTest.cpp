@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Backslash", QStringLiteral("a\\..\\b"), QStringLiteral("a\\..\\b.sec")},
         NameCase{"Marks", QStringLiteral("[*]:*?\"<>|"), QStringLiteral("[*]:*?\"<>|.sec")},
         NameCase{"ControlCharacters", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc.sec")}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ::testing::PrintToStringParamName());
 
 class SavePanelTest : public CommandsFixture {
 protected:

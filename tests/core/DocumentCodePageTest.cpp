@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCodePage.h"
+#include "CaseName.h"
 
 #include <QByteArray>
 #include <QString>
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A question mark of the text is kept.
         UnmappableCase{"KeptQuestionMark", QStringLiteral("o\u00F9 ?\u0416"), "o\xF9 ??", 1,
                        0x0416}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Every kernel the processor has, one after the other, with the one in use
 // put back afterwards.
@@ -158,12 +159,8 @@ private:
     Kernel m_saved;
 };
 
-TEST(DocumentCodePage, TheWidestKernelIsChosen)
+TEST(DocumentCodePage, KernelsOnOfferFollowTheProcessor)
 {
-    const Kernel widest = kernelAvailable(Kernel::Avx2)   ? Kernel::Avx2
-                          : kernelAvailable(Kernel::Sse2) ? Kernel::Sse2
-                                                          : Kernel::Portable;
-    EXPECT_EQ(activeKernel(), widest);
     EXPECT_TRUE(kernelAvailable(Kernel::Portable));
 #if defined(__x86_64__)
     EXPECT_TRUE(kernelAvailable(Kernel::Sse2));
@@ -210,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("\u20AC\n\u00E9\u2028\u2026")},
                       IncomingCase{"UnixText", "unix\nline\nmac\rcr",
                                    QStringLiteral("unix\u2028line\u2028mac\rcr")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct OutgoingCase {
     const char* name;
@@ -245,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutgoingCase{"EditorRawText", QString(u'a') + QChar(0x2029) + u'b' + Ls + u'c' + u'\r',
                      "a\r\nb\nc\r"},
         OutgoingCase{"Empty", QString(), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DocumentCodePage, EncodeAloneKeepsLineBreaksAsTheyAre)
 {

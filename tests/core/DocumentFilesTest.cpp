@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentFiles.h"
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "FileBytes.h"
 #include "FileModes.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   FileError::Kind::NotRegular},
                       FailureCase{"WriteIntoMissingDirectory", Operation::WriteSecured,
                                   "nowhere/doc.sec"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LinkCase {
     const char* name;
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Links, SymbolicLinkTarget,
                                            LinkCase{"Relative", true, true},
                                            LinkCase{"Dangling", false, false},
                                            LinkCase{"DanglingRelative", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode)
 {
@@ -290,35 +290,11 @@ TEST_F(DocumentFilesTest, OverwriteKeepsTheFilesMode)
 
 // Runs the save in a child process, as user "nobody" when we are root, so that
 // file modes are honoured.
-struct HelperRun {
-    int exitCode = -1;
-    QString output;
-};
-
-HelperRun saveInChild(const QString& path, const QByteArray& text,
-                      const QStringList& helperOptions = {})
+ChildTest::Run saveInChild(const QString& path, const QByteArray& text,
+                           const QStringList& helperOptions = {})
 {
-    QStringList command = runningAsRoot() ? ChildTest::asUnprivileged() : QStringList();
-    command << QStringLiteral(SECURED_WRITE_HELPER) << helperOptions << path;
-    QProcess process;
-    // A save in place first copies the file to the user's state folder: one the
-    // child may write, not the real home's.
-    const TempDir state;
-    setMode(state.path(), 0777);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-    process.setProcessEnvironment(environment);
-    process.start(command.first(), command.mid(1));
-    HelperRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(text);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return run;
+    return ChildTest::runSave(QStringLiteral(SECURED_WRITE_HELPER),
+                              helperOptions + QStringList{path}, text);
 }
 
 struct PermissionCase {
@@ -349,7 +325,7 @@ TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole)
     ASSERT_TRUE(setMode(path, c.fileMode));
     ASSERT_TRUE(setMode(folder, c.directoryMode));
 
-    const HelperRun run = saveInChild(path, QByteArray("replacement"));
+    const ChildTest::Run run = saveInChild(path, QByteArray("replacement"));
     EXPECT_TRUE(setMode(folder, 0755));
     if (c.saves) {
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
@@ -370,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"WritableFileInReadOnlyFolder", 0555, 0666, true},
                       PermissionCase{"ReadOnlyFile", 0777, 0444, false},
                       PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0555, 0444, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
 {
@@ -387,7 +363,7 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     }
 
     const QByteArray large = everyByteRepeated(4096); // 1 MiB
-    const HelperRun run =
+    const ChildTest::Run run =
         saveInChild(path, large, {QStringLiteral("--max-file-size"), QStringLiteral("65536")});
     ASSERT_EQ(run.exitCode, 1) << "the save must fail and say why";
     EXPECT_FALSE(run.output.isEmpty());
@@ -395,7 +371,7 @@ TEST_F(DocumentFilesTest, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.sec"});
 
     // Without the limit the same save goes through.
-    const HelperRun unlimited = saveInChild(path, large);
+    const ChildTest::Run unlimited = saveInChild(path, large);
     ASSERT_EQ(unlimited.exitCode, 0) << qPrintable(unlimited.output);
     EXPECT_EQ(readSecuredDocument(path).bytes, large);
 }
@@ -433,7 +409,7 @@ TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
 
-    const HelperRun run = saveInChild(path, QByteArray("texte d'après"));
+    const ChildTest::Run run = saveInChild(path, QByteArray("texte d'après"));
 
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
     EXPECT_EQ(readBytes(path), Module1::CryptText(QByteArray("texte d'après")) + "\r\n");
@@ -451,6 +427,6 @@ TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
 INSTANTIATE_TEST_SUITE_P(Owners, OwnerThatCannotBeKept,
                          ::testing::Values(KeptOwnerCase{"AnotherUsers", 0, 0},
                                            KeptOwnerCase{"OwnButAnotherGroups", 65534, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "DocumentFiles.h"
 #include "RegularFile.h"
 #include "TempDir.h"
@@ -190,10 +191,9 @@ TEST_P(NotARegularFileWritten, IsNotWrittenNorReplaced)
     EXPECT_EQ(folderEntries(), entries) << "something was left beside the node";
 }
 
-const auto nodeName = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Made, NotARegularFile, ::testing::ValuesIn(MadeNodes), nodeName);
-INSTANTIATE_TEST_SUITE_P(System, NotARegularFile, ::testing::ValuesIn(SystemNodes), nodeName);
-INSTANTIATE_TEST_SUITE_P(Made, NotARegularFileWritten, ::testing::ValuesIn(MadeNodes), nodeName);
+INSTANTIATE_TEST_SUITE_P(Made, NotARegularFile, ::testing::ValuesIn(MadeNodes), CaseName());
+INSTANTIATE_TEST_SUITE_P(System, NotARegularFile, ::testing::ValuesIn(SystemNodes), CaseName());
+INSTANTIATE_TEST_SUITE_P(Made, NotARegularFileWritten, ::testing::ValuesIn(MadeNodes), CaseName());
 
 class FileSize : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "CommandsFixture.h"
 #include "DocumentCodePage.h"
 #include "FaultTexts.h"
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"TwoPeriodsPlusOne", textOfLength(2 * Module1::P + 1)},
                       EdgeCase{"LineBreakAcrossThePeriod", lineBreakAcrossThePeriod()},
                       EdgeCase{"EveryByteInEveryPosition", everyByteInEveryPosition()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // 200 MiB: several times the document and its editor text are in memory at
 // once, so the buffers the test itself holds are released as soon as it can.

@@ -4,8 +4,8 @@
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 #include "FaultTexts.h"
-#include "FileModes.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,17 +29,10 @@ protected:
     // folder of its own, and returns true; in the child, returns false.
     bool runInChild()
     {
-        if (ChildTest::inChildTest())
+        const auto run = ChildTest::rerunSaveAsUnprivileged();
+        if (!run)
             return false;
-        if (!runningAsRoot())
-            return false;
-        TempDir state;
-        setMode(state.path(), 0777);
-        QProcessEnvironment parameters;
-        parameters.insert(QString::fromLatin1(StateEnv), state.path());
-        const ChildTest::Run run =
-            ChildTest::rerunCurrentTest(ChildTest::asUnprivileged(), parameters);
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
         return true;
     }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "FileBytes.h"
@@ -100,15 +101,8 @@ class SaveTarget : public CommandsFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
 {
-    if (runningAsRoot() && !ChildTest::inChildTest()) {
-        // A save in place first copies the file to a state folder of the user's.
-        TempDir state;
-        setMode(state.path(), 0777);
-        QProcessEnvironment parameters;
-        parameters.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-        const ChildTest::Run run =
-            ChildTest::rerunCurrentTest(ChildTest::asUnprivileged(), parameters);
-        EXPECT_TRUE(run.passed) << qPrintable(run.output);
+    if (const auto run = ChildTest::rerunSaveAsUnprivileged()) {
+        EXPECT_TRUE(run->passed) << qPrintable(run->output);
         return;
     }
     const TargetCase& c = GetParam();
@@ -161,7 +155,6 @@ TEST_P(SaveTarget, SavesWhereExpectedOrReportsAndKeepsEverything)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveTarget, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveTarget, ::testing::ValuesIn(Cases), CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, NotShownForMemory,
                              {"Load", true, false},
                              {"LoadWithPassword", true, true},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // An editor text whose document bytes the memory left cannot hold.
 struct NotSavedCase {
@@ -338,6 +339,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"PanelToANewFile", NotSavedCase::Way::Panel, "autre"},
         {"PanelWithPasswordToANewFile", NotSavedCase::Way::PanelWithPassword, "autre"},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

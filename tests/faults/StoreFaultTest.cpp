@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
+#include "CommandMessages.h"
+#include "CommandTexts.h"
 #include "FileBytes.h"
 #include "FileModes.h"
 #include "PasswordStore.h"
@@ -41,12 +44,36 @@ TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
     EXPECT_EQ(written.error.path, temp.storePath());
+    // The lock file could not be made: the message says so in the system's words.
+    EXPECT_EQ(written.error.reason, qt_error_string(EACCES));
+    EXPECT_EQ(
+        CommandMessages::storeFailure(written.error),
+        CommandTexts::StoreInaccessibleBecause.arg(temp.storePath(), qt_error_string(EACCES)));
     EXPECT_EQ(readBytes(temp.storePath()), before);
     EXPECT_EQ(filesIn(storeFolder()), QStringList{QStringLiteral("clorvane.ini")});
     const PasswordStore::Value kept = store.read(QStringLiteral("/docs/a.sec"));
     ASSERT_TRUE(kept.ok);
     EXPECT_TRUE(PasswordStore::verify(QStringLiteral("pw"), kept.verifier));
     setMode(storeFolder(), 0700);
+}
+
+TEST_F(StoreFault, UnreadableStoreIsReportedWithTheSystemsReason)
+{
+    if (const auto child = ChildTest::rerunAsUnprivileged()) {
+        EXPECT_TRUE(child->passed) << qPrintable(child->output);
+        return;
+    }
+    ASSERT_TRUE(store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("pw")).ok);
+    ASSERT_TRUE(setMode(temp.storePath(), 0200));
+
+    const PasswordStore::Value read = store.read(QStringLiteral("/docs/a.sec"));
+
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.kind, PasswordStore::Error::Kind::Access);
+    EXPECT_EQ(
+        CommandMessages::storeFailure(read.error),
+        CommandTexts::StoreInaccessibleBecause.arg(temp.storePath(), qt_error_string(EACCES)));
+    setMode(temp.storePath(), 0600);
 }
 
 struct Garbage {
@@ -96,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GarbageStore,
                                                    QByteArray("\xFF\xFE[\0C\0]\0\n\0", 10)},
                                            Garbage{"LineWithoutValue", "[Clorvane]\n%252Fa.sec\n"},
                                            Garbage{"ControlBytes", "\x01\x02\x03\x04"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Every byte but NUL can be part of a file name; the program gets the names as
 // Qt decodes them. Each decoded path keeps an entry of its own, found again by
@@ -180,6 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoreModes,
                                            ModeCase{"FileReadableByAll", 0755, 0644},
                                            ModeCase{"FileWritableByAll", 0777, 0666},
                                            ModeCase{"FileReadableByGroup", 0750, 0640}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "FileBytes.h"
 #include "FileModes.h"
 #include "PasswordStore.h"
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoreFoundOpen,
                                            ReadCase{"WritableByAll", 0666},
                                            ReadCase{"ReadableByGroup", 0640},
                                            ReadCase{"ReadableByOthersOnly", 0604}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A store file that is a link leads to a file that is not the store's own to
 // narrow: reading leaves its mode.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "CommandMessages.h"
 #include "FileBytes.h"
 #include "FileModes.h"
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"LinkToDevZero", linkToZero, Kind::NotRegular, "mais un périphérique"},
         NodeCase{"LinkToDevNull", linkToNull, Kind::NotRegular, "mais un périphérique"},
         NodeCase{"SparseTerabyte", makeSparseTerabyte, Kind::TooLarge, "plus de 64 Mio"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // At the limit a store is still read and written.
 TEST_F(StoreNode, StoreAtTheSizeLimitIsReadAndWritten)

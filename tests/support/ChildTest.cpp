@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildTest.h"
+#include "FileModes.h"
 #include "PrivateHome.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -18,6 +20,33 @@ namespace {
 
 const QString ChildMarker = QStringLiteral("CLORVANE_TEST_CHILD");
 
+// A folder the child may write whatever user it runs as, for its state.
+class StateFolder {
+public:
+    StateFolder() { setMode(m_dir.path(), 0777); }
+    QProcessEnvironment parameters() const
+    {
+        QProcessEnvironment parameters;
+        parameters.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.path());
+        return parameters;
+    }
+
+private:
+    TempDir m_dir;
+};
+
+// Starts `program` with `arguments`, as `launcher` + program when a launcher
+// is given.
+void start(QProcess& process, const QStringList& launcher, const QString& program,
+           const QStringList& arguments)
+{
+    if (launcher.isEmpty()) {
+        process.start(program, arguments);
+        return;
+    }
+    process.start(launcher.first(), launcher.mid(1) + QStringList{program} + arguments);
+}
+
 } // namespace
 
 bool inChildTest()
@@ -30,7 +59,7 @@ QString parameter(const char* name)
     return qEnvironmentVariable(name);
 }
 
-Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvironment& parameters)
+Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // This program's private home is not the child's to use (the child may
@@ -44,15 +73,14 @@ Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvi
     environment.insert(ChildMarker, QStringLiteral("1"));
     environment.insert(parameters);
 
-    const QStringList testArguments = {QStringLiteral("--gtest_filter=") + filter,
-                                       QStringLiteral("--gtest_also_run_disabled_tests")};
-    QStringList arguments = launcher.mid(1);
-    arguments << QCoreApplication::applicationFilePath() << testArguments;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launcher.first(),
-                launcher.isEmpty() ? testArguments : arguments);
+    start(child, launcher, QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--gtest_filter=%1.%2")
+               .arg(QString::fromLatin1(test->test_suite_name()),
+                    QString::fromLatin1(test->name()))});
     Run run;
     run.finished = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     run.exitCode = run.finished ? child.exitCode() : -1;
@@ -60,14 +88,6 @@ Run rerun(const QString& filter, const QStringList& launcher, const QProcessEnvi
     run.passed = run.finished && run.exitCode == 0 &&
                  run.output.contains(QStringLiteral("[  PASSED  ] 1 test."));
     return run;
-}
-
-Run rerunCurrentTest(const QStringList& launcher, const QProcessEnvironment& parameters)
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return rerun(QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                             QString::fromLatin1(test->name())),
-                 launcher, parameters);
 }
 
 QStringList asUnprivileged()
@@ -81,6 +101,33 @@ std::optional<Run> rerunAsUnprivileged()
     if (!runningAsRoot() || inChildTest())
         return std::nullopt;
     return rerunCurrentTest(asUnprivileged());
+}
+
+Run runSave(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    const StateFolder state;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(state.parameters());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    start(process, runningAsRoot() ? asUnprivileged() : QStringList(), program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+std::optional<Run> rerunSaveAsUnprivileged()
+{
+    if (!runningAsRoot() || inChildTest())
+        return std::nullopt;
+    const StateFolder state;
+    return rerunCurrentTest(asUnprivileged(), state.parameters());
 }
 
 } // namespace ChildTest

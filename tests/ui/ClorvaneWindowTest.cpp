@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "DocumentCodePage.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"ResizedByHand", {PanelAction::ResizeToShown}, true},
         {"ShownThenResizedByHand", {PanelAction::SaveAs, PanelAction::ResizeToHidden}, false},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ClorvaneWindowTest, EveryClickOnTheNameBoxEmptiesIt)
 {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
              Action::Refuse,
              QStringLiteral("./clorvane : un seul fichier peut être ouvert à la fois, et 2 ont "
                             "été donnés ; rien n'a été ouvert\n")}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommonDialog.h"
+#include "CaseName.h"
 #include "ModalDriver.h"
 #include "TempDir.h"
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
          {QStringLiteral("*.a *.b (*.a *.b)")}},
         {"Empty", QString(), {}},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The files a file dialog lists in its current directory, once its file system
 // model, which gathers them in a thread of its own, shows all of `expected`.
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommonDialogOfferTest,
                               {QStringLiteral("LIRE.TXT"), QStringLiteral("notes.txt"),
                                QStringLiteral("report.doc"), QStringLiteral("sub")}},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CommonDialogTest, CancelFailsAndKeepsTheEarlierFileNameAndSettings)
 {

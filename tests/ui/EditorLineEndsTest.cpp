@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "DocumentCodePage.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
@@ -92,27 +93,26 @@ TEST_P(EditorRoundTrip, TheTextReadBackGivesTheSameBytesAndEveryLineIsALine)
     EXPECT_EQ(shownLines(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, EditorRoundTrip,
-    ::testing::ValuesIn(std::vector<RoundTripCase>{
-        {"UnixAndMacLines", "unix\nline\nmac\rcr"},
-        {"CrLfThenCr", "\r\n\r"},
-        {"LfThenCr", "\n\r"},
-        {"CrCrLf", "a\r\r\nb"},
-        {"LoneCrAtEnd", "fin\r"},
-        {"LoneLfAtStart", "\ndebut"},
-        {"OnlyACr", "\r"},
-        {"OnlyAnLf", "\n"},
-        {"Empty", ""},
-        {"CrLfLines", "un\r\ndeux\r\n"},
-        {"Nul", QByteArray("a\0b\r\0\n", 6)},
-        {"C1Range", "\x80\x81\x8D\x8F\x90\x9D\x9F\r\x85\n\x92"},
-        {"LineSeparatorInUtf8", "\xE2\x80\xA8\n\xE2\x80\xA9\r\n"},
-        {"NoBreakSpaces", "\xA0\r\xA0 \n"},
-        {"EveryByte", everyByte()},
-        {"MixedLineEnds", mixedLineEnds()},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, EditorRoundTrip,
+                         ::testing::ValuesIn(std::vector<RoundTripCase>{
+                             {"UnixAndMacLines", "unix\nline\nmac\rcr"},
+                             {"CrLfThenCr", "\r\n\r"},
+                             {"LfThenCr", "\n\r"},
+                             {"CrCrLf", "a\r\r\nb"},
+                             {"LoneCrAtEnd", "fin\r"},
+                             {"LoneLfAtStart", "\ndebut"},
+                             {"OnlyACr", "\r"},
+                             {"OnlyAnLf", "\n"},
+                             {"Empty", ""},
+                             {"CrLfLines", "un\r\ndeux\r\n"},
+                             {"Nul", QByteArray("a\0b\r\0\n", 6)},
+                             {"C1Range", "\x80\x81\x8D\x8F\x90\x9D\x9F\r\x85\n\x92"},
+                             {"LineSeparatorInUtf8", "\xE2\x80\xA8\n\xE2\x80\xA9\r\n"},
+                             {"NoBreakSpaces", "\xA0\r\xA0 \n"},
+                             {"EveryByte", everyByte()},
+                             {"MixedLineEnds", mixedLineEnds()},
+                         }),
+                         CaseName());
 
 TEST_F(EditorLineEndsTest, EnterTypesTheLineEndOfTheLineItSplits)
 {
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LineSeparatorStaysALoneLf", "ab", 1, QString(u'x') + QChar::LineSeparator + u'y',
          "ax\nyb"},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(EditorLineEndsTest, LoadThenSaveWritesTheFileBackByteForByte)
 {

@@ -115,6 +115,6 @@ TEST_P(MaximisedPanelTest, BackToNormalTheHeightShowsThePanelAgain)
 
 INSTANTIATE_TEST_SUITE_P(States, MaximisedPanelTest,
                          ::testing::Values(Shown::ByMaximising, Shown::ByFullScreen),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         ::testing::PrintToStringParamName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "TempDir.h"
 
 #include <QProcess>
@@ -58,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, PlatformStartTest,
                              {"BothDead", {"WAYLAND_DISPLAY=clorvane-nowhere", "DISPLAY=:9731"}},
                              {"X11Asked", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:9731"}},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

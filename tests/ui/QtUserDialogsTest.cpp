@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtUserDialogs.h"
+#include "CaseName.h"
 #include "FontSubstitutions.h"
 #include "FrenchTranslation.h"
 #include "ModalDriver.h"
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
          {No, Yes, Cancel},
          QMessageBox::Question},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct PromptCase {
     const char* name;
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"CancelledAfterTyping", Echo::Masked, true, QStringLiteral("secret"), {false, QString()}},
         {"CancelledEmpty", Echo::Normal, true, QString(), {false, QString()}},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The type column of the file dialog, where Qt's French catalogue leaves a
 // folder and a drive in English.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "TempDir.h"
 
 #include <QGuiApplication>
@@ -51,6 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WaylandProgramStartTest,
                              {"OnWayland", true},
                              {"OnX11WhenTheWaylandDisplayIsGone", false},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

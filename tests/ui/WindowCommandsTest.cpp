@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
@@ -142,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelSaveButtonTest,
                              {"NoPassword", QMessageBox::No, true, false},
                              {"Cancel", QMessageBox::Cancel, false, true},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SaveKeyTest,
                              {"EnterOnTheButton", "Command1", Qt::Key_Enter},
                              {"SpaceOnTheButton", "Command1", Qt::Key_Space},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct HideKeyCase {
     const char* name;
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HideKeyTest,
                              {"EscapeInTheNameBox", "Text2", Qt::Key_Escape},
                              {"EscapeOnTheButton", "Command1", Qt::Key_Escape},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(WindowKeyboardTest, EscapeInTheEditorLeavesThePanelShown)
 {
@@ -409,6 +410,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"CtrlWheelDown", {Zoom::WheelDown}, -1},
         {"WheelWithoutCtrlScrolls", {Zoom::WheelWithoutCtrl}, 0},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -19,7 +19,7 @@ public:
         InvalidHandle, // the key was never opened or is already closed
     };
 
-    enum class ValueType { None, Text, Number, Binary };
+    enum class ValueType { None, Text, Number };
 
     // An open key; NoKey is what a failed open leaves.
     enum class Key : quintptr { NoKey = 0 };

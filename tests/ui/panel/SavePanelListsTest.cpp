@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CaseName.h"
 #include "ChildTest.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Showings, SavePanelRelistTest,
                          ::testing::Values(RelistCase{"SaveAs", Showing::SaveAs},
                                            RelistCase{"SaveAsAgain", Showing::SaveAsAgain},
                                            RelistCase{"ResizedByHand", Showing::ResizedByHand}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(SavePanelListsTest, ChoosingADriveMovesToItsRootThenToTheDirectoryLastShownThere)
 {

@@ -27,15 +27,16 @@ inline constexpr qint64 MaxFileSize = qint64(64) << 20;
 enum class Node { Absent, Regular, NotRegular, TooLarge };
 Node nodeOf(const QString& filePath, FileError::Node& what);
 
-// NoError once `filePath` holds the change. FormatError when the file does not
-// parse: it is then never written over, since a rewrite would drop what could
-// not be read. AccessError when it could not be locked, read, written or
-// replaced, or is no longer a regular file within MaxFileSize. The file is
+// ok once `filePath` holds the change. Kind::Unparseable when the file does
+// not parse: it is then never written over, since a rewrite would drop what
+// could not be read. Otherwise the error says why it could not be locked, read,
+// written or replaced, with the system's reason where the system gave one, or
+// what it is when it is no longer a regular file within MaxFileSize. The file is
 // left with owner-only access, and so is its folder when it was made here or
 // is a folder of its own, not a symbolic link; a file reached through a
 // symbolic link is replaced at the link's target, and the target's folder
 // keeps its mode. Copies left by a writer killed before its rename are removed.
-QSettings::Status replace(const QString& filePath, const Change& change);
+WriteResult replace(const QString& filePath, const Change& change);
 
 // Takes group and other access away from the file at `filePath` when it is a
 // regular file there, not a symbolic link. Nothing is reported.

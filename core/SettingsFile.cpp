@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,20 +57,24 @@ void narrowNode(const QString& path, int typeFlag)
 }
 
 // Makes the store's folder if need be, owner-only from the start, and narrows
-// it when it is already there as a folder of its own; false when the file could
-// not be written at `target`. A folder reached through a link, or the folder of
-// a linked file's target, belongs to whoever made the link and keeps its mode.
-bool prepareFolder(const QString& filePath, const QString& target)
+// it when it is already there as a folder of its own. Nothing when the file can
+// be written at `target`, else the errno of why not (0 when none was given).
+// A folder reached through a link, or the folder of a linked file's target,
+// belongs to whoever made the link and keeps its mode.
+std::optional<int> prepareFolder(const QString& filePath, const QString& target)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
+    errno = 0;
     if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
-        return false;
+        return errno;
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
         if (errno != EEXIST)
-            return false;
+            return errno;
         narrowNode(folder, O_DIRECTORY);
     }
-    return !QFileInfo::exists(target) || QFileInfo(target).isWritable();
+    if (!QFileInfo::exists(target) || QFileInfo(target).isWritable())
+        return std::nullopt;
+    return ::access(QFile::encodeName(target).constData(), W_OK) != 0 ? errno : EACCES;
 }
 
 // A copy is named after the file it replaces, so that a writer killed before
@@ -100,17 +105,29 @@ void removeStaleCopies(const QString& target)
     }
 }
 
+// A failure with the system's reason for `errorNumber`, none for 0.
+WriteResult failure(FileError::Kind kind, const QString& path, int errorNumber)
+{
+    return {false,
+            FileError(kind, path, errorNumber != 0 ? qt_error_string(errorNumber) : QString())};
+}
+
 // Read as a regular file only, within MaxFileSize: a pipe or device put in the
-// file's place since it was looked at is not read.
-bool copyInto(const QString& path, QFile& copy)
+// file's place since it was looked at is not read, and the error says what it is.
+WriteResult copyInto(const QString& path, QFile& copy)
 {
     if (QFileInfo::exists(path)) {
         const ReadResult original = RegularFile::readWhole(path, MaxFileSize);
-        if (!original.ok || copy.write(original.bytes) != original.bytes.size() || !copy.flush())
-            return false;
+        if (!original.ok)
+            return {false, original.error};
+        // The file classes' own error text is often no more than "Unknown error":
+        // the errno they leave is the reason.
+        errno = 0;
+        if (copy.write(original.bytes) != original.bytes.size() || !copy.flush())
+            return failure(FileError::Kind::System, path, errno);
     }
     copy.close();
-    return true;
+    return {true, {}};
 }
 
 QHash<QString, QVariant> entriesOf(const QSettings& settings)
@@ -122,19 +139,29 @@ QHash<QString, QVariant> entriesOf(const QSettings& settings)
 }
 
 // Makes the change to the copy and returns every entry the copy should now hold.
-QSettings::Status changeCopy(const QString& copyPath, const Change& change,
-                             QHash<QString, QVariant>& entries)
+// The settings writer gives no reason for a failed write: the errno it leaves
+// is the nearest there is.
+WriteResult changeCopy(const QString& filePath, const QString& copyPath, const Change& change,
+                       QHash<QString, QVariant>& entries)
 {
     QSettings settings(copyPath, QSettings::IniFormat);
     // Parses every section now; some are otherwise parsed only when read.
     settings.allKeys();
-    if (settings.status() != QSettings::NoError)
-        return settings.status();
-    change(settings);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    if (settings.status() == QSettings::NoError) {
+        change(settings);
+        errno = 0;
+        settings.sync();
+    }
+    switch (settings.status()) {
+    case QSettings::NoError:
         entries = entriesOf(settings);
-    return settings.status();
+        return {true, {}};
+    case QSettings::FormatError:
+        return failure(FileError::Kind::Unparseable, filePath, 0);
+    case QSettings::AccessError:
+        break;
+    }
+    return failure(FileError::Kind::System, filePath, errno);
 }
 
 // On a full disk the settings writer can report success and leave the file
@@ -172,35 +199,47 @@ Node nodeOf(const QString& filePath, FileError::Node& what)
 // cache of this process, served to later reads as if it were on disk and
 // flushed by whichever write came next; and a copy under a new name is always
 // parsed afresh, so a broken file is always seen.
-QSettings::Status replace(const QString& filePath, const Change& change)
+WriteResult replace(const QString& filePath, const Change& change)
 {
     const QString target = resolvedPath(filePath);
-    if (!prepareFolder(filePath, target))
-        return QSettings::AccessError;
+    if (const std::optional<int> refused = prepareFolder(filePath, target))
+        return failure(FileError::Kind::System, filePath, *refused);
 
     QLockFile lock(target + QStringLiteral(".lock"));
     lock.setStaleLockTime(StaleLockMs);
-    if (!lock.tryLock(LockTimeoutMs))
-        return QSettings::AccessError;
+    errno = 0;
+    if (!lock.tryLock(LockTimeoutMs)) {
+        // A lock still held by another writer has no errno of its own.
+        const int reason = lock.error() == QLockFile::LockFailedError ? EWOULDBLOCK : errno;
+        return failure(FileError::Kind::System, filePath, reason);
+    }
     removeStaleCopies(target);
 
     QTemporaryFile copy(copyTemplate(target));
-    if (!copy.open() || !copyInto(target, copy))
-        return QSettings::AccessError;
+    errno = 0;
+    if (!copy.open())
+        return failure(FileError::Kind::System, filePath, errno);
     QHash<QString, QVariant> entries;
-    const QSettings::Status changed = changeCopy(copy.fileName(), change, entries);
-    if (changed != QSettings::NoError)
+    WriteResult changed = copyInto(target, copy);
+    if (changed.ok)
+        changed = changeCopy(filePath, copy.fileName(), change, entries);
+    if (!changed.ok) {
+        changed.error.path = filePath;
         return changed;
+    }
 
     QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
     const QString checked = copy.fileName() + CheckedSuffix;
     if (!renameFile(copy.fileName(), checked))
-        return QSettings::AccessError;
-    if (!holdsExactly(checked, entries) || !renameFile(checked, target)) {
+        return failure(FileError::Kind::System, filePath, errno);
+    // A copy that does not read back as written has no system reason.
+    const bool holds = holdsExactly(checked, entries);
+    if (!holds || !renameFile(checked, target)) {
+        const int reason = holds ? errno : 0;
         QFile::remove(checked);
-        return QSettings::AccessError;
+        return failure(FileError::Kind::System, filePath, reason);
     }
-    return QSettings::NoError;
+    return {true, {}};
 }
 
 void keepPrivate(const QString& filePath)

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// For core/ alone: the open file descriptor its file work holds, and the one
+// way it opens a path that must be a regular file.
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Owns a file descriptor and closes it when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset(other.m_fd);
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // close() reports the last write errors of some file systems.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// What opening a path as a regular file found.
+struct CheckedFile {
+    enum class Outcome {
+        Opened,     // `fd` is open on a regular file, `info` its status
+        Absent,     // nothing there (only when nothing was seen at the path)
+        NotRegular, // a folder, pipe, device or socket; `info.st_mode` says which
+        Failed,     // `errorNumber` says why
+    };
+    Outcome outcome = Outcome::Failed;
+    Descriptor fd;
+    struct stat info {};
+    int errorNumber = 0;
+    // Something was at the path when it was looked at: it is there, as it was.
+    bool seen = false;
+};
+
+// Opens `name` with `access` (O_RDONLY or O_WRONLY), never blocking and never
+// taking a terminal. A node that is not a regular file is refused without being
+// opened: opening a pipe or a device can itself do something (wake a writer,
+// reset a line). Whatever is then opened is judged again, as it may have been
+// swapped in between; non-blocking, so that even then a pipe cannot hold the
+// open. Nothing is read or written.
+CheckedFile openRegular(const QByteArray& name, int access);
