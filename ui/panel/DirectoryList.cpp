@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DirectoryList.h"
 
+#include "FocusFrame.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -39,6 +41,8 @@ DirectoryList::DirectoryList(QWidget* parent)
     setExpandsOnDoubleClick(false);
     setIndentation(IndentPixels);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The style draws no frame on an item of a list that has the focus.
+    FocusFrame::showOnCurrentItem(this);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &DirectoryList::openItem);
 }
 
