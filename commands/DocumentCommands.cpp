@@ -22,76 +22,95 @@ using Answer = UserDialogs::Answer;
 using Buttons = UserDialogs::Buttons;
 using Icon = UserDialogs::Icon;
 
+// Puts DocPath and PassWord back as they are now when the scope ends, unless
+// it is dismissed first.
+[[nodiscard]] auto restoreDocumentKeyOnExit(DocumentState& state)
+{
+    return qScopeGuard([&state, docPath = state.DocPath, passWord = state.PassWord]() mutable {
+        state.DocPath = std::move(docPath);
+        state.PassWord = std::move(passWord);
+    });
+}
+
 } // namespace
 
 void DocumentCommands::load()
 {
     OpenFileDialog& comm = m_window.Comm();
-    comm.setCancelError(true);
-    comm.setDialogTitle(CommandTexts::LoadDialogTitle);
-    comm.setFilter(CommandTexts::LoadFilter);
-    if (!comm.showOpen())
-        return abandonLoad();
+    if (!chooseSecuredDocument(comm))
+        return abandonLoad(QString());
     load(comm.fileName());
 }
 
 void DocumentCommands::load(const QString& path)
 {
-    // A Load given up at the password leaves the document state as it found it.
-    const QString previousDocPath = m_state.DocPath;
-    const QString previousPassWord = m_state.PassWord;
-    ReadResult document;
+    // Every failed step ends the Load at once; the restores and wipes of the
+    // steps are done before the window is told.
+    if (const std::optional<QString> failure = loadSteps(path))
+        abandonLoad(*failure);
+}
+
+std::optional<QString> DocumentCommands::loadSteps(const QString& path)
+{
+    DocumentFiles::SecuredDocument document;
     // The unscrambled text goes to the editor or is wiped: a protected document
     // whose password was not given must not linger in freed memory.
-    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
+    const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.text.bytes); });
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readUnscrambled(path);
+        document = DocumentFiles::readSecuredDocumentWithLineEnd(path);
     }
-    if (!document.ok)
-        return abandonLoad(CommandMessages::readFailure(document.error));
-    const qint64 fileSize = document.bytes.size();
+    // A file too short to hold its line end is named and gated like any other,
+    // and fails only where its text would be shown.
+    const bool tooShort = document.text.error.kind == FileError::Kind::TooShort;
+    if (!document.text.ok && !tooShort)
+        return CommandMessages::readFailure(document.text.error);
 
-    m_window.setTitle(path);
+    // Given up at the password, or for want of memory, a Load leaves the
+    // secured document's state as it found it; any other failure undoes nothing.
+    auto keepDocumentKey = restoreDocumentKeyOnExit(m_state);
+    nameLoadedDocument(path);
+
+    const GateDecision gate = passwordGate(m_state.DocPath, PaintTitle::AlreadyDone);
+    if (gate.outcome == GateDecision::Outcome::StoreUnread)
+        keepDocumentKey.dismiss();
+    if (!gate.opens())
+        return gate.refusal;
+    m_state.PassWord = gate.verifier;
+
+    if (tooShort) {
+        keepDocumentKey.dismiss();
+        return CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}});
+    }
+    const qint64 fileSize = document.text.bytes.size() + document.lineEnd.size();
+    if (!showDocument(document.text.bytes))
+        return CommandMessages::notShownForMemory(m_state.DocPath, fileSize);
+    keepDocumentKey.dismiss();
+    // Taken only by a Load that goes through: one given up leaves the ending
+    // of the document the editor still holds.
+    m_state.LineEndPath = m_state.DocPath;
+    m_state.LineEnd = std::move(document.lineEnd);
+    m_state.PlainPath.clear();
+    m_window.enableSave();
+    return std::nullopt;
+}
+
+bool DocumentCommands::chooseSecuredDocument(OpenFileDialog& comm)
+{
+    comm.setCancelError(true);
+    comm.setDialogTitle(CommandTexts::LoadDialogTitle);
+    comm.setFilter(CommandTexts::LoadFilter);
+    return comm.showOpen();
+}
+
+void DocumentCommands::nameLoadedDocument(const QString& fileName)
+{
+    m_window.setTitle(fileName);
     // The store key is taken from the title, not the dialog, so that it is
     // always the very path the window names and Save writes to.
     m_state.DocPath = m_window.title();
     // Lets the new title paint before a password prompt covers the window.
     m_dialogs.pumpEvents();
-
-    if (const std::optional<QString> failure = readPassWord())
-        return abandonLoad(*failure);
-    if (!m_state.PassWord.isEmpty()) {
-        QString refusal;
-        const auto readAgain = [this](QString& verifier) {
-            const std::optional<QString> failure = readPassWord();
-            verifier = m_state.PassWord;
-            return failure;
-        };
-        if (!passwordGate(m_state.DocPath, m_state.PassWord, readAgain, refusal)) {
-            m_state.DocPath = previousDocPath;
-            m_state.PassWord = previousPassWord;
-            return abandonLoad(refusal);
-        }
-    }
-
-    QByteArray lineEnd = DocumentFiles::storedLineEnd(document.bytes);
-    if (!DocumentFiles::dropStoredLineEnd(document.bytes))
-        return abandonLoad(
-            CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}));
-    if (!showDocument(document.bytes)) {
-        // The editor keeps the document it had, and so does the state.
-        const QString shown = m_state.DocPath;
-        m_state.DocPath = previousDocPath;
-        m_state.PassWord = previousPassWord;
-        return abandonLoad(CommandMessages::notShownForMemory(shown, fileSize));
-    }
-    // Taken only by a Load that goes through: one given up leaves the ending
-    // of the document the editor still holds.
-    m_state.LineEndPath = m_state.DocPath;
-    m_state.LineEnd = std::move(lineEnd);
-    m_state.PlainPath.clear();
-    m_window.enableSave();
 }
 
 void DocumentCommands::abandonLoad(const QString& message)
@@ -103,42 +122,39 @@ void DocumentCommands::abandonLoad(const QString& message)
         m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
 }
 
-std::optional<QString> DocumentCommands::readPassWord()
+DocumentCommands::GateDecision DocumentCommands::passwordGate(const QString& key, PaintTitle paint)
 {
-    const PasswordStore::Value entry = m_store.read(m_state.DocPath);
+    using Outcome = GateDecision::Outcome;
+    const PasswordStore::Value entry = m_store.read(key);
     if (!entry.ok)
-        return CommandMessages::storeFailure(entry.error);
-    m_state.PassWord = entry.verifier;
-    return std::nullopt;
-}
-
-bool DocumentCommands::passwordGate(const QString& documentPath, QString verifier,
-                                    const ReadEntry& readAgain, QString& refusal)
-{
+        return {Outcome::StoreUnread, {}, CommandMessages::storeFailure(entry.error)};
+    if (entry.verifier.isEmpty())
+        return {Outcome::Unprotected, {}, {}};
+    if (paint == PaintTitle::BeforeAsking)
+        m_dialogs.pumpEvents();
     // A verifier that cannot be checked would ask for ever.
-    const auto uncheckable = [&](const QString& entry) {
-        const PasswordStore::Checkable checkable = PasswordStore::checkable(entry);
+    const auto uncheckable = [&key](const QString& verifier) -> std::optional<QString> {
+        const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
         if (checkable == PasswordStore::Checkable::Yes)
-            return false;
-        refusal = CommandMessages::uncheckablePassword(documentPath, checkable);
-        return true;
+            return std::nullopt;
+        return CommandMessages::uncheckablePassword(key, checkable);
     };
-    if (uncheckable(verifier))
-        return false;
+    if (const std::optional<QString> refusal = uncheckable(entry.verifier))
+        return {Outcome::Refused, {}, *refusal};
     m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
     // Read again right before asking: the answer is checked against the entry
     // as it stands when the prompt opens, whoever wrote it last.
-    QString current;
-    if (const std::optional<QString> failure = readAgain(current)) {
-        refusal = *failure;
-        return false;
-    }
+    const PasswordStore::Value current = m_store.read(key);
+    if (!current.ok)
+        return {Outcome::Refused, {}, CommandMessages::storeFailure(current.error)};
     // The password was taken off meanwhile: there is nothing left to ask.
-    if (current.isEmpty())
-        return true;
-    if (uncheckable(current))
-        return false;
-    return askUntilVerified(CommandTexts::AskPassword, current);
+    if (current.verifier.isEmpty())
+        return {Outcome::Unprotected, {}, {}};
+    if (const std::optional<QString> refusal = uncheckable(current.verifier))
+        return {Outcome::Refused, {}, *refusal};
+    if (!askUntilVerified(CommandTexts::AskPassword, current.verifier))
+        return {Outcome::Refused, {}, {}};
+    return {Outcome::Unlocked, current.verifier, {}};
 }
 
 void DocumentCommands::open()
@@ -177,23 +193,9 @@ void DocumentCommands::open(const QString& path)
         if (!message.isEmpty())
             m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
     };
-    const PasswordStore::Value entry = m_store.read(key);
-    if (!entry.ok)
-        return refuse(CommandMessages::storeFailure(entry.error));
-    if (!entry.verifier.isEmpty()) {
-        // Lets the new title paint before the gate covers the window.
-        m_dialogs.pumpEvents();
-        const auto readAgain = [&](QString& verifier) -> std::optional<QString> {
-            const PasswordStore::Value again = m_store.read(key);
-            if (!again.ok)
-                return CommandMessages::storeFailure(again.error);
-            verifier = again.verifier;
-            return std::nullopt;
-        };
-        QString refusal;
-        if (!passwordGate(key, entry.verifier, readAgain, refusal))
-            return refuse(refusal);
-    }
+    const GateDecision gate = passwordGate(key, PaintTitle::BeforeAsking);
+    if (!gate.opens())
+        return refuse(gate.refusal);
     if (!showDocument(document.bytes))
         return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));
     // A plain file has no stored line end: a Save of it, even to the file last

@@ -3,10 +3,11 @@
 
 #include "WindowCommands.h"
 
-#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
+
+class OpenFileDialog;
 
 // Load, Open and Save of the Fichier menu.
 class DocumentCommands : private WindowCommands {
@@ -22,22 +23,40 @@ public:
     void open(const QString& path);
 
 private:
+    // What the password gate decided about a document.
+    struct GateDecision {
+        enum class Outcome {
+            Unprotected, // the store has no password for it (or it was taken off meanwhile)
+            Unlocked,    // the user gave its password
+            Refused,     // cancelled, or the entry cannot be checked or read again
+            StoreUnread, // the store could not be read at all: nothing was asked
+        };
+        Outcome outcome = Outcome::StoreUnread;
+        QString verifier; // the entry the password was checked against, when Unlocked
+        QString refusal;  // what to show when the document is not opened; nothing for a cancel
+        bool opens() const
+        {
+            return outcome == Outcome::Unprotected || outcome == Outcome::Unlocked;
+        }
+    };
+    // Whether the gate lets the title paint before its first message covers
+    // the window, for a command that has not done so itself.
+    enum class PaintTitle { AlreadyDone, BeforeAsking };
+
+    // The steps of a Load of `path`; what to show when one of them fails.
+    std::optional<QString> loadSteps(const QString& path);
+    // Shows the Load dialog; false when it is cancelled.
+    bool chooseSecuredDocument(OpenFileDialog& comm);
+    // Names the chosen file in the title and in DocPath, and lets the title paint.
+    void nameLoadedDocument(const QString& fileName);
     // Ends a Load that failed or was cancelled, showing `message` if there is one.
-    void abandonLoad(const QString& message = {});
-    // Sets PassWord from the store entry of DocPath. When the store cannot be
-    // read, PassWord is kept and the message to show is returned.
-    std::optional<QString> readPassWord();
-    // Reads the store entry again into `verifier`; the message to show when the
-    // store cannot be read.
-    using ReadEntry = std::function<std::optional<QString>(QString& verifier)>;
-    // The gate of a document whose store entry is `verifier`: the information
-    // message, then the masked prompt until the answer verifies against the
-    // entry as `readAgain` finds it when the prompt opens. False when the user
-    // cancels, the store cannot be read, or the verifier cannot be checked:
-    // `refusal` then says why (nothing for a cancel), and an entry that cannot
-    // be checked is refused before anything is asked.
-    bool passwordGate(const QString& documentPath, QString verifier, const ReadEntry& readAgain,
-                      QString& refusal);
+    void abandonLoad(const QString& message);
+    // The gate of the document whose store key is `key`: reads its store entry
+    // and, when it has a password, shows the information message and reads the
+    // entry again, so that the answer is checked against the entry as it stands
+    // when the prompt opens; then asks until the answer verifies. An entry that
+    // no answer could verify is refused before anything is asked.
+    GateDecision passwordGate(const QString& key, PaintTitle paint);
     // Puts a read document's bytes into the editor as text, and lets the bytes
     // go. False, with the editor and `bytes` untouched, when the text cannot
     // get its memory.

@@ -164,6 +164,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i closeUp(__m256i v,
 // Most blocks hold one CR LF at most, and that one is taken out whether it is
 // there or not (lane 32 when not), which spares the mispredicted branch at the
 // end of a loop over a varying number. A block reads the byte after it.
+// The loop is one function, long as it is, so that every vector of a block
+// stays in a register: split into calls, the compiler spills them.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor decodeAvx2(const CodeTables& t, const std::uint8_t* src,
                                                   qsizetype n, char16_t* dst, Cursor at)
@@ -503,6 +505,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i quarters(const cha
 // ends there, since a pair gives one byte for two characters, and the next
 // block starts after it. A block writes a byte past its output, which the
 // next one overwrites.
+// Long for the decoder's reason: one function keeps a block in registers.
 template <bool Lines>
 __attribute__((target("avx2"))) Cursor encodeAvx2(const CodeTables& t, const char16_t* src,
                                                   qsizetype n, char* dst, Cursor at)

@@ -35,25 +35,10 @@ ReadResult readWhole(const QString& path, Unscramble unscramble)
     return result;
 }
 
-} // namespace
-
-ReadResult readUnscrambled(const QString& path)
-{
-    return readWhole(path, Unscramble::Yes);
-}
-
-bool dropStoredLineEnd(QByteArray& unscrambled)
-{
-    if (unscrambled.size() < 2)
-        return false;
-    unscrambled.chop(2);
-    return true;
-}
-
+// The last two bytes of an unscrambled read, scrambled back: the file's stored
+// line end as it is on disk.
 QByteArray storedLineEnd(const QByteArray& unscrambled)
 {
-    if (unscrambled.size() < 2)
-        return {};
     QByteArray lineEnd = unscrambled.right(2);
     const auto first = static_cast<std::size_t>(unscrambled.size() - 2);
     for (std::size_t i = 0; i < 2; ++i)
@@ -61,15 +46,28 @@ QByteArray storedLineEnd(const QByteArray& unscrambled)
     return lineEnd;
 }
 
+} // namespace
+
+SecuredDocument readSecuredDocumentWithLineEnd(const QString& path)
+{
+    SecuredDocument document{readWhole(path, Unscramble::Yes), {}};
+    ReadResult& text = document.text;
+    if (!text.ok)
+        return document;
+    if (text.bytes.size() < 2) {
+        text.ok = false;
+        text.bytes.clear();
+        text.error.kind = FileError::Kind::TooShort;
+        return document;
+    }
+    document.lineEnd = storedLineEnd(text.bytes);
+    text.bytes.chop(2);
+    return document;
+}
+
 ReadResult readSecuredDocument(const QString& path)
 {
-    ReadResult result = readUnscrambled(path);
-    if (result.ok && !dropStoredLineEnd(result.bytes)) {
-        result.ok = false;
-        result.bytes.clear();
-        result.error.kind = FileError::Kind::TooShort;
-    }
-    return result;
+    return readSecuredDocumentWithLineEnd(path).text;
 }
 
 WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd)

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
 source "$root/scripts/jobs.sh"
+source "$root/scripts/private_home.sh"
 targets=(fuzz_secured_document fuzz_code_page fuzz_store_key fuzz_store_value)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_FUZZ=ON \
@@ -23,11 +24,14 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/tmp"
   cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/corpus/"
-  # A private TMPDIR keeps the files a target writes out of the shared /tmp.
-  TMPDIR="$work/$target/tmp" "$build/tests/fuzz/$target" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/$target/" "$work/$target/corpus" \
-    >"$work/$target/log" 2>&1 &
+  # A private TMPDIR and home keep the files a target writes out of the
+  # shared /tmp and the user's home.
+  (
+    private_home "$work/$target"
+    TMPDIR="$work/$target/tmp" exec "$build/tests/fuzz/$target" \
+      -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/$target/" "$work/$target/corpus"
+  ) >"$work/$target/log" 2>&1 &
   pids+=($!)
 done
 

@@ -3,6 +3,7 @@
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-asan and runs every test there, headless. LeakSanitizer stays on:
 # the suite runs clean with it, Qt included.
+# Usage: sanitize.sh [ctest arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
@@ -14,5 +15,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=O
   -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 # A test that waits for a dialog nobody answers fails after five minutes
-# instead of holding the run up to CTest's default 25.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+# instead of holding the run up to CTest's default 25. Further arguments go to
+# ctest.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"

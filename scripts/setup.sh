@@ -10,9 +10,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6svg6
   libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick weston
-  fonts-comic-neue fonts-urw-base35 fonts-liberation fonts-dejavu-core
+  fonts-comic-neue fonts-urw-base35 fonts-liberation fonts-dejavu-core fontconfig
   desktop-file-utils appstream lintian dpkg-dev file libxml2-utils librsvg2-bin x11-utils
   util-linux procps jq
 )
@@ -33,8 +33,9 @@ if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
     cat >&2 <<EOF
 These Debian packages are missing: ${missing[*]}
-There is no sudo here to install them with. Run this as root, then run this script again:
-  apt-get install --no-install-recommends ${missing[*]}
+There is no sudo here to install them with. As root, run this command:
+  apt-get update && apt-get install --no-install-recommends ${missing[*]}
+then run your command (scripts/run.sh or scripts/test.sh) again as yourself.
 EOF
     exit 1
   fi

@@ -13,21 +13,24 @@
 #include <QMainWindow>
 #include <QUrl>
 
+#include <memory>
+
 class DirectoryList;
 class DocumentEditor;
 class DriveDirectoryLink;
 class DriveList;
-class FileDrop;
 class PressableLabel;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class SavePanel;
 
 // The main form: the editor, the Fichier menu and the save panel below the
 // editor, which comes into sight when the window is made taller. It owns the
-// document state and hands every menu and button event to a command.
+// document state, builds its controls and hands every menu and button event
+// to a command; the editor and the panel look after themselves.
 class Clorvane : public QMainWindow, public DocumentWindow {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ public:
 
     explicit Clorvane(const QString& storePath = PasswordStore::defaultFilePath(),
                       QWidget* parent = nullptr);
+    ~Clorvane() override;
 
     QString title() const override;
     void setTitle(const QString& title) override;
@@ -58,36 +62,16 @@ public:
     // address elsewhere, are refused with a message and change nothing.
     void openDropped(const QList<QUrl>& addresses);
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
-    void buildControls();
-    void buildMenus();
+    void createControls();
+    void createMenus();
     void wireEvents();
-    void buildKeyboard();
+    void createKeyboard();
     void describeControls();
-    // Shows the current directory in the save panel, once.
-    void fillSavePanel();
-    void showSavePanel();
+    // The designed width, and the height that keeps the save panel out of sight.
+    void layOut();
     // Quitter: asks first when the editor holds unsaved edits.
     void quit();
-
-    // A maximised or full-screen window is given its size by the desktop.
-    bool keepsItsSize() const;
-    // A window of its own size shows the panel its height reaches.
-    void followHeight();
-    // Shows the panel's controls that are in sight and hides the others, so
-    // that none out of sight takes the focus or is announced.
-    void updateSavePanel();
-    QList<QWidget*> savePanelControls() const;
-    // A mnemonic that a disabled entry shares still reaches the enabled one.
-    bool pressMnemonic(QKeyEvent* event);
-    void zoomEditor(int points);
-    void resetEditorZoom();
 
     DocumentState m_state;
     PasswordStore m_store;
@@ -104,9 +88,9 @@ private:
     QPushButton* Command1 = nullptr;
     PressableLabel* Label2 = nullptr;
     DriveDirectoryLink* m_driveDirectoryLink = nullptr;
-    bool m_savePanelFilled = false;
-    bool m_savePanelShown = false;
-    int m_wheelZoom = 0; // eighths of a degree not yet turned into a zoom step
+    // Gone before the controls it watches, so that no event of the window
+    // reaches it while they are being destroyed.
+    std::unique_ptr<SavePanel> m_savePanel;
 
     QMenu* mnufichier = nullptr;
     QAction* mnucharg = nullptr;

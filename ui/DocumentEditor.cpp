@@ -2,10 +2,14 @@
 #include "DocumentEditor.h"
 
 #include <QMimeData>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,11 +31,100 @@ struct Run {
     LineEnd lineEnd;
 };
 
+// The editor's text can be made larger or smaller than the designed 8 points,
+// within sizes a text is still read at.
+constexpr int SmallestEditorPoints = 4;
+constexpr int LargestEditorPoints = 72;
+
+// The editor takes every attribute of its font from the form but one: every
+// character of a document is in a Latin code page, where shaping adds only
+// kerning and ligatures, and without it a line of megabytes is laid out in
+// about half the time.
+QFont editorFont()
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// Past this many characters a line keeps its shaped glyphs between layouts.
+constexpr int LongLine = 4096;
+
 } // namespace
 
 DocumentEditor::DocumentEditor(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    keepLongLinesShaped();
+    setFont(editorFont());
+    addZoomKeys();
+    viewport()->installEventFilter(this);
+}
+
+// Once a line is laid out its layout drops the glyphs it shaped, and every
+// cursor move, scroll step or paint that needs a position in the line shapes
+// all of it again: nothing for lines of a few hundred characters, but a
+// fraction of a second per step for one line of megabytes (a log, a minified
+// file, a base64 blob), which makes the window unusable. Long lines keep their
+// glyphs instead. The document announces a change before it lays it out, so
+// even the first layout of a new text is kept.
+void DocumentEditor::keepLongLinesShaped()
+{
+    QTextDocument* doc = document();
+    connect(doc, &QTextDocument::contentsChange, this, [doc](int position, int, int added) {
+        const QTextBlock last = doc->findBlock(position + added);
+        for (QTextBlock block = doc->findBlock(position); block.isValid(); block = block.next()) {
+            if (block.length() > LongLine)
+                block.layout()->setCacheEnabled(true);
+            if (block == last)
+                break;
+        }
+    });
+}
+
+void DocumentEditor::addZoomKeys()
+{
+    auto* zoomIn = new QShortcut(this);
+    zoomIn->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QShortcut::activated, this, [this] { zoomBy(1); });
+    auto* zoomOut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), this);
+    connect(zoomOut, &QShortcut::activated, this, [this] { zoomBy(-1); });
+    auto* zoomReset = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    connect(zoomReset, &QShortcut::activated, this, &DocumentEditor::resetZoom);
+}
+
+void DocumentEditor::zoomBy(int points)
+{
+    const int size = font().pointSize();
+    const int wanted = std::clamp(size + points, SmallestEditorPoints, LargestEditorPoints);
+    if (wanted == size)
+        return;
+    QFont zoomed = font();
+    zoomed.setPointSize(wanted);
+    setFont(zoomed);
+}
+
+void DocumentEditor::resetZoom()
+{
+    setFont(editorFont());
+}
+
+bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over the text, taken before the editor scrolls with it.
+    if (event->type() == QEvent::Wheel && watched == viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // A wheel notch is 120 eighths of a degree; touchpads send less at a time.
+        m_wheelZoom += wheel->angleDelta().y();
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom -= steps * 120;
+        zoomBy(steps);
+        return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void DocumentEditor::setDocumentText(QString text)

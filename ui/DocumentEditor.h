@@ -14,6 +14,10 @@
 // Enter and a pasted line break end the line with the line end of the line
 // they are typed in (CR LF in a new text), so a file keeps its own kind of
 // line end; Shift+Enter types U+2028, a lone LF.
+//
+// It takes its font from the form it is on, laid out without shaping, and its
+// text can be made larger or smaller: Ctrl+plus (or Ctrl+=), Ctrl+minus and
+// Ctrl+0 work from anywhere in its window, Ctrl with the wheel over the text.
 class DocumentEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -22,10 +26,21 @@ public:
     void setDocumentText(QString text);
     QString documentText() const;
 
+    // Makes the text `points` larger, or smaller when negative, within the
+    // sizes a text is still read at.
+    void zoomBy(int points);
+    // Back to the form's size.
+    void resetZoom();
+
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepLongLinesShaped();
+    void addZoomKeys();
+
+    int m_wheelZoom = 0; // eighths of a degree not yet turned into a zoom step
     // True from the moment a text with a lone LF or CR was set: only then can
     // a block have a line end other than CR LF, so only then must the blocks
     // be looked at when the text is read.

@@ -11,6 +11,10 @@ class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget* parent);
 
+    // For a window whose messages stand over it, when the dialogs are made
+    // before the window they serve.
+    void setParent(QWidget* parent) { m_parent = parent; }
+
     Answer messageBox(const QString& prompt, Buttons buttons, Icon icon) override;
     PromptResult inputPrompt(const QString& prompt, Echo echo) override;
     void pumpEvents() override;

@@ -118,20 +118,22 @@ TEST_F(DocumentFilesTest, StoredLineEndIsTheFilesOwnLastTwoBytesAndWritesItBack)
             SCOPED_TRACE(end.toHex().toStdString() + " after " + std::to_string(length));
             const QByteArray onDisk = everyByteRepeated(4).left(length) + end;
             writeBytes(path, onDisk);
-            ReadResult read = readUnscrambled(path);
-            ASSERT_TRUE(read.ok);
-            const QByteArray lineEnd = storedLineEnd(read.bytes);
-            EXPECT_EQ(lineEnd.toHex(), end.toHex());
-            ASSERT_TRUE(dropStoredLineEnd(read.bytes));
+            const SecuredDocument read = readSecuredDocumentWithLineEnd(path);
+            ASSERT_TRUE(read.text.ok);
+            EXPECT_EQ(read.lineEnd.toHex(), end.toHex());
 
-            ASSERT_TRUE(writeSecuredDocument(copy, read.bytes, lineEnd).ok);
+            ASSERT_TRUE(writeSecuredDocument(copy, read.text.bytes, read.lineEnd).ok);
             EXPECT_EQ(readBytes(copy).toHex(), onDisk.toHex());
-            ASSERT_TRUE(writeSecuredDocument(copy, read.bytes).ok);
+            ASSERT_TRUE(writeSecuredDocument(copy, read.text.bytes).ok);
             EXPECT_EQ(readBytes(copy).toHex(), (onDisk.left(length) + "\r\n").toHex());
         }
     }
-    EXPECT_TRUE(storedLineEnd(QByteArray()).isEmpty());
-    EXPECT_TRUE(storedLineEnd(QByteArray("x")).isEmpty());
+    for (const QByteArray& tooShort : {QByteArray(), QByteArray("x")}) {
+        writeBytes(path, tooShort);
+        const SecuredDocument read = readSecuredDocumentWithLineEnd(path);
+        EXPECT_FALSE(read.text.ok);
+        EXPECT_TRUE(read.lineEnd.isEmpty());
+    }
 }
 
 TEST_F(DocumentFilesTest, SameTextGivesTheSameFileWhateverItsName)

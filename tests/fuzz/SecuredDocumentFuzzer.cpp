@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(read.bytes[j] == expected, "each byte is unscrambled by its position");
     }
 
-    const ReadResult whole = DocumentFiles::readUnscrambled(source);
-    require(whole.ok, "the same file reads unscrambled");
-    const QByteArray lineEnd = DocumentFiles::storedLineEnd(whole.bytes);
+    const DocumentFiles::SecuredDocument whole =
+        DocumentFiles::readSecuredDocumentWithLineEnd(source);
+    require(whole.text.ok && whole.text.bytes == read.bytes,
+            "the same file reads with its line end to the same text");
+    const QByteArray lineEnd = whole.lineEnd;
     require(lineEnd == input.right(2), "the stored line end is the last two bytes on disk");
 
     const QString copy = workFile(QStringLiteral("copy.sec"));

@@ -4,11 +4,15 @@
 # desktop file lands where the desktop looks for it and passes its validator.
 # Usage: check_install_tree.sh <build dir> <application id>
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/private_home.sh"
 build=$1
 app_id=$2
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+# The validators, the renderer and man keep whatever they cache out of the
+# user's home.
+private_home "$stage/user"
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/usr
 

@@ -5,6 +5,7 @@
 # the test that installs it.
 # Usage: check_package.sh <build dir> <output dir> <version> <application id>
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/private_home.sh"
 build=$1
 out=$2
 version=$3
@@ -14,6 +15,12 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# cpack, dpkg and lintian keep whatever they cache in a home of this test's own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+private_home "$scratch"
+mkdir "$scratch/tmp"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -55,8 +62,10 @@ unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 grep -q ", stripped" <<<"$(file "$unpacked/usr/bin/clorvane")" || fail "the packaged binary is not stripped"
 
+# lintian leaves files of its own in TMPDIR (mldbm-elf-*): it gets a folder
+# that goes with this test.
 lintian_log=$out/lintian.log
-lintian --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || true
+TMPDIR=$scratch/tmp lintian --tag-display-limit 0 "$deb" >"$lintian_log" 2>&1 || true
 cat "$lintian_log"
 if grep -q '^E:' "$lintian_log"; then
   fail "lintian reports errors"

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "Clorvane.h"
-#include "DirectoryList.h"
-#include "DriveList.h"
 #include "FileBytes.h"
 #include "Module1.h"
+#include "panel/DirectoryList.h"
+#include "panel/DriveList.h"
 #include "TempDir.h"
 
 #include <QAction>

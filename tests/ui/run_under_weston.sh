@@ -4,9 +4,12 @@
 # X11 back end inside a private Xvfb (its headless back end gives clients no
 # seat, so no keyboard focus and no activation). The X display stays reachable
 # through DISPLAY, for tests of the fall-back to X11. Ends with 77, the skip
-# status, saying why, when weston cannot be started here.
+# status, saying why, when weston cannot be started here. Xvfb, weston, its
+# shell and the program all run in a private home and XDG folders in a scratch
+# folder, so that none of them writes into the home it was started with.
 # Usage: run_under_weston.sh <program> [arguments...]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/private_home.sh"
 skip=77
 for tool in Xvfb weston; do
   if ! command -v "$tool" >/dev/null; then
@@ -26,6 +29,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+private_home "$scratch"
 
 # Xvfb writes the number of a free display to the given descriptor once it
 # listens, so runs side by side never take the same display.
@@ -41,18 +45,17 @@ if [ ! -s "$scratch/display" ]; then
 fi
 display=:$(head -1 "$scratch/display")
 
-export XDG_RUNTIME_DIR=$scratch
 socket=clorvane-test
 DISPLAY=$display weston --backend=x11-backend.so --use-pixman --socket=$socket --width=1280 \
   --height=800 --idle-time=0 --log="$scratch/weston.log" >/dev/null 2>&1 &
 weston=$!
 pids+=($weston)
 for _ in $(seq 100); do
-  [ -S "$scratch/$socket" ] && break
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   kill -0 "$weston" 2>/dev/null || break
   sleep 0.1
 done
-if [ ! -S "$scratch/$socket" ]; then
+if [ ! -S "$XDG_RUNTIME_DIR/$socket" ]; then
   echo "SKIP: weston did not start: $(tail -5 "$scratch/weston.log" 2>/dev/null)"
   exit $skip
 fi
@@ -65,7 +68,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 status=0
 # An absolute socket path: the test program moves XDG_RUNTIME_DIR into a
 # private home of its own before it connects.
-DISPLAY=$display WAYLAND_DISPLAY=$scratch/$socket QT_QPA_PLATFORM=wayland "$@" || status=$?
+DISPLAY=$display WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$socket QT_QPA_PLATFORM=wayland "$@" || status=$?
 if ! kill -0 "$weston" 2>/dev/null; then
   echo "FAIL: weston ended during the test: $(tail -5 "$scratch/weston.log")" >&2
   exit 1

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopSystemRegistry.h"
+#include "about/DesktopSystemRegistry.h"
 
-#include "SysInfoRegistryKeys.h"
+#include "about/SysInfoRegistryKeys.h"
 
 #include <cstring>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SystemRegistry.h"
+#include "about/SystemRegistry.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "GetKeyValue.h"
+#include "about/GetKeyValue.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartSysInfo.h"
+#include "about/StartSysInfo.h"
 
-#include "AboutTexts.h"
-#include "GetKeyValue.h"
-#include "SysInfoRegistryKeys.h"
+#include "about/AboutTexts.h"
+#include "about/GetKeyValue.h"
+#include "about/SysInfoRegistryKeys.h"
 #include "UserDialogs.h"
 
 #include <QFileInfo>

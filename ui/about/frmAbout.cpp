@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmAbout.h"
+#include "about/frmAbout.h"
 
-#include "AboutTexts.h"
+#include "about/AboutTexts.h"
+#include "about/DesktopSystemRegistry.h"
+#include "about/StartSysInfo.h"
 #include "CommandTexts.h"
-#include "DesktopSystemRegistry.h"
 #include "FontSubstitutions.h"
 #include "QtUserDialogs.h"
-#include "StartSysInfo.h"
 #include "Twips.h"
 
 #include <QGuiApplication>
@@ -23,17 +23,6 @@ using FontSubstitutions::Bold;
 using FontSubstitutions::designedFont;
 using FontSubstitutions::Italic;
 using FontSubstitutions::Underlined;
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
-            Twips::toPixels(height)};
-}
-
-QPoint twipsPoint(int x, int y)
-{
-    return {Twips::toPixels(x), Twips::toPixels(y)};
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
                   Qt::Alignment alignment)
@@ -73,35 +62,24 @@ QString versionText()
 
 void frmAbout::showModal(QWidget* parent)
 {
-    frmAbout box(parent);
+    DesktopSystemRegistry registry;
+    // The box's messages stand over the box, which does not exist yet.
+    QtUserDialogs dialogs(nullptr);
+    frmAbout box(registry, dialogs, parent);
+    dialogs.setParent(&box);
     box.exec();
-}
-
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent)
-    , m_ownRegistry(std::make_unique<DesktopSystemRegistry>())
-    , m_ownDialogs(std::make_unique<QtUserDialogs>(this))
-    , m_registry(m_ownRegistry.get())
-    , m_dialogs(m_ownDialogs.get())
-{
-    buildWindow();
-    buildControls();
-    wireEvents();
-    load();
 }
 
 frmAbout::frmAbout(SystemRegistry& registry, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent)
-    , m_registry(&registry)
-    , m_dialogs(&dialogs)
+    , m_registry(registry)
+    , m_dialogs(dialogs)
 {
     buildWindow();
     buildControls();
     wireEvents();
     load();
 }
-
-frmAbout::~frmAbout() = default;
 
 void frmAbout::buildWindow()
 {
@@ -126,35 +104,35 @@ void frmAbout::buildWindow()
 
 void frmAbout::buildControls()
 {
-    lblTitle = makeLabel(this, "lblTitle", twipsRect(1050, 240, 3885, 480), QColor(255, 0, 0),
+    lblTitle = makeLabel(this, "lblTitle", Twips::rect(1050, 240, 3885, 480), QColor(255, 0, 0),
                          Qt::AlignHCenter);
     lblTitle->setFont(designedFont(QStringLiteral("Monotype Corsiva"), 15.75, Bold | Italic));
     lblTitle->setText(AboutTexts::Title);
 
-    lblVersion = makeLabel(this, "lblVersion", twipsRect(1050, 720, 3885, 225), QColor(0, 0, 255),
+    lblVersion = makeLabel(this, "lblVersion", Twips::rect(1050, 720, 3885, 225), QColor(0, 0, 255),
                            Qt::AlignLeft);
 
-    lblDescription = makeLabel(this, "lblDescription", twipsRect(1050, 1005, 3885, 1410),
+    lblDescription = makeLabel(this, "lblDescription", Twips::rect(1050, 1005, 3885, 1410),
                                QColor(255, 255, 255), Qt::AlignLeft);
     lblDescription->setFont(designedFont(QStringLiteral("MS Sans Serif"), 9.75, Underlined));
     lblDescription->setText(AboutTexts::Description);
 
-    lblDisclaimer = makeLabel(this, "lblDisclaimer", twipsRect(15, 2625, 4080, 825),
+    lblDisclaimer = makeLabel(this, "lblDisclaimer", Twips::rect(15, 2625, 4080, 825),
                               QColor(0, 0, 192), Qt::AlignHCenter);
     lblDisclaimer->setFont(designedFont(QStringLiteral("Comic Sans MS"), 14.25, Bold));
 
-    cmdOK = makeButton(this, "cmdOK", AboutTexts::OkButton, twipsRect(4245, 2625, 1260, 345));
+    cmdOK = makeButton(this, "cmdOK", AboutTexts::OkButton, Twips::rect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
     cmdOK->setFocus();
-    cmdSysInfo =
-        makeButton(this, "cmdSysInfo", AboutTexts::SysInfoButton, twipsRect(4260, 3075, 1245, 345));
+    cmdSysInfo = makeButton(this, "cmdSysInfo", AboutTexts::SysInfoButton,
+                            Twips::rect(4260, 3075, 1245, 345));
 }
 
 void frmAbout::wireEvents()
 {
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo, &QPushButton::clicked, this,
-            [this] { StartSysInfo(*m_registry, *m_dialogs); });
+            [this] { StartSysInfo(m_registry, m_dialogs); });
 }
 
 void frmAbout::load()
@@ -171,8 +149,10 @@ void frmAbout::paintEvent(QPaintEvent* event)
     // a white one just below it.
     QPainter painter(this);
     const QPoint belowRow(0, 1); // the white line is two pixels thick
-    painter.fillRect(QRect(twipsPoint(105, 2460), twipsPoint(5654, 2460) + belowRow), Qt::white);
-    painter.fillRect(QRect(twipsPoint(90, 2445), twipsPoint(5654, 2445)), QColor(128, 128, 128));
+    painter.fillRect(QRect(Twips::point(105, 2460), Twips::point(5654, 2460) + belowRow),
+                     Qt::white);
+    painter.fillRect(QRect(Twips::point(90, 2445), Twips::point(5654, 2445)),
+                     QColor(128, 128, 128));
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event)

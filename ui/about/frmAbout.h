@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <memory>
 #include <QDialog>
 
 class QLabel;
@@ -16,14 +15,13 @@ class frmAbout : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a new box over parent and returns once it is closed.
+    // Shows a new box over parent, asking the desktop's registry and talking
+    // through Qt dialogs over the box, and returns once it is closed.
     static void showModal(QWidget* parent);
 
-    // A box that asks the desktop's registry and talks through Qt dialogs.
-    explicit frmAbout(QWidget* parent = nullptr);
-    // A box that asks the given registry and talks through the given dialogs.
+    // A box that asks `registry` where the system-information tool is and
+    // talks to the user through `dialogs`.
     frmAbout(SystemRegistry& registry, UserDialogs& dialogs, QWidget* parent = nullptr);
-    ~frmAbout() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,10 +33,8 @@ private:
     void wireEvents();
     void load();
 
-    std::unique_ptr<SystemRegistry> m_ownRegistry;
-    std::unique_ptr<UserDialogs> m_ownDialogs;
-    SystemRegistry* m_registry;
-    UserDialogs* m_dialogs;
+    SystemRegistry& m_registry;
+    UserDialogs& m_dialogs;
 
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DriveDirectoryLink.h"
+#include "panel/DriveDirectoryLink.h"
 
-#include "DirectoryList.h"
-#include "DriveList.h"
+#include "panel/DirectoryList.h"
+#include "panel/DriveList.h"
 #include "UiTexts.h"
 #include "UserDialogs.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopSystemRegistry.h"
+#include "about/DesktopSystemRegistry.h"
 
+#include "about/GetKeyValue.h"
+#include "about/SysInfoRegistryKeys.h"
 #include "FakeToolPath.h"
-#include "GetKeyValue.h"
-#include "SysInfoRegistryKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartSysInfo.h"
+#include "about/StartSysInfo.h"
 
-#include "AboutTexts.h"
-#include "DesktopSystemRegistry.h"
+#include "about/AboutTexts.h"
+#include "about/DesktopSystemRegistry.h"
 #include "FakeToolPath.h"
 #include "FileBytes.h"
 #include "ScriptedDialogs.h"

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frmAbout.h"
+#include "about/frmAbout.h"
 
-#include "AboutTexts.h"
+#include "about/AboutTexts.h"
+#include "about/DesktopSystemRegistry.h"
 #include "FakeToolPath.h"
 #include "ModalDriver.h"
+#include "QtUserDialogs.h"
 #include "ScriptedDialogs.h"
 #include "TableRegistry.h"
 
@@ -188,7 +190,10 @@ TEST_F(AboutBox, TellsTheUserWhenThereIsNoSystemInformationAndStaysOpen)
 TEST(AboutBoxOnTheDesktop, ShowsTheUnavailableMessageInAPlainBoxOverItself)
 {
     FakeToolPath emptyPath;
-    frmAbout box;
+    DesktopSystemRegistry registry;
+    QtUserDialogs dialogs(nullptr);
+    frmAbout box{registry, dialogs};
+    dialogs.setParent(&box);
     box.show();
 
     QString text, caption;

@@ -5,20 +5,19 @@
 # needs, a dpkg that reports the package "jq" missing, and an apt-get and,
 # where asked, a sudo that only write down how they were called. Without sudo
 # the script must name what is missing and the command for root, and fail
-# before apt is touched; with sudo it installs through it.
+# before apt is touched, and the command it prints must do the install as
+# printed; with sudo it installs through it.
+# Usage: check_setup.sh <setup.sh>
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+setup=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-cp "$root/scripts/setup.sh" "$work/setup.sh"
+source "$(dirname "$0")/../../scripts/ordinary_user.sh"
+cp "$setup" "$work/setup.sh"
 
 mkdir "$work/bin"
-for tool in bash cat id sed; do
+for tool in bash cat id sed sh; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 cat >"$work/bin/dpkg" <<'FAKE'
@@ -77,8 +76,17 @@ check() {
 }
 
 check "nothing missing" no "" 0 "" ""
-check "no sudo" no "jq xauth" 1 "" \
-  "  apt-get install --no-install-recommends xauth jq"
+command="apt-get update && apt-get install --no-install-recommends xauth jq"
+check "no sudo" no "xauth jq" 1 "" "  $command"
+# The line printed for root, run as printed, updates the package lists first.
+rm -f "$work/calls"
+PATH="$work/bin" CALLS="$work/calls" sh -c "$command"
+if [ "$(cat "$work/calls")" != "apt-get update
+apt-get install --no-install-recommends xauth jq" ]; then
+  echo "setup.sh, the command printed for root: it ran"
+  sed 's/^/  /' "$work/calls"
+  failed=1
+fi
 check "with sudo" yes "jq" 0 \
   "sudo apt-get update -q
 apt-get update -q

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every tracked C++ source is laid out as .clang-format says; names the files
+# that are not, with the command that lays them out.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+cd "$root"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! git ls-files -z -- '*.cpp' '*.h' |
+    xargs -0 -r -n 16 -P "$jobs" clang-format --dry-run --Werror 2>"$log"; then
+  files=$(sed -nE 's/^([^ :]+\.(cpp|h)):[0-9]+:[0-9]+: error:.*/\1/p' "$log" | sort -u)
+  if [ -z "$files" ]; then
+    cat "$log" >&2
+  else
+    echo "These files are not laid out as .clang-format says (clang-format -i lays them out):" >&2
+    echo "$files" >&2
+  fi
+  exit 1
+fi
