@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEditor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTextBlock>
@@ -50,6 +52,33 @@ QFont editorFont()
 // Past this many characters a line keeps its shaped glyphs between layouts.
 constexpr int LongLine = 4096;
 
+// The area the text is drawn in passes the focus on to the editor, and Qt
+// would announce it as focused too, a second object beside the editor.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && qobject_cast<DocumentEditor*>(widget->parentWidget()) &&
+        static_cast<DocumentEditor*>(widget->parentWidget())->viewport() == widget)
+        return new ViewportAccessible(widget);
+    return nullptr;
+}
+
 } // namespace
 
 DocumentEditor::DocumentEditor(QWidget* parent)
@@ -59,6 +88,8 @@ DocumentEditor::DocumentEditor(QWidget* parent)
     setFont(editorFont());
     addZoomKeys();
     viewport()->installEventFilter(this);
+    // Installing the same factory again leaves one copy.
+    QAccessible::installFactory(accessibleFor);
 }
 
 // Once a line is laid out its layout drops the glyphs it shaped, and every
