@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CaseName.h"
 #include "CommandLine.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
