@@ -90,8 +90,8 @@ inline const QString NoDocumentToSave =
 // The spaces inside the quotation marks do not break: a line must not end
 // between "«" and the name it quotes.
 inline const QString NotAFileName = QStringLiteral(
-    "Le nom doit être celui d'un fichier, sans chemin : il ne peut pas être «\u00A0.\u00A0» ou "
-    "«\u00A0..\u00A0», ni contenir «\u00A0/\u00A0» ou un caractère nul.\n"
+    "Le nom doit être celui d'un fichier, sans chemin : il ne peut pas contenir «\u00A0/\u00A0» "
+    "ou un caractère nul.\n"
     "Rien n'a été enregistré ; corrigez le nom puis cliquez de nouveau sur "
     "«\u00A0Enregistrer\u00A0».");
 
@@ -113,6 +113,10 @@ inline const QString StoreTooLarge =
     QStringLiteral("Le fichier des mots de passe « %1 » est trop grand pour en être un "
                    "(plus de %2 Mio).\n"
                    "Il n'a été ni lu ni modifié ; corrigez-le ou déplacez-le.");
+// Ouvrir went on without the store. %1 is what is wrong with it, %2 the file.
+inline const QString OpenedWithoutStore =
+    QStringLiteral("%1\n\nLe fichier « %2 » est ouvert sans qu'on puisse savoir s'il a un mot "
+                   "de passe.");
 // %1 is the document, %2 one of the two reasons below.
 inline const QString PasswordCannotBeChecked =
     QStringLiteral("Le mot de passe du document « %1 » ne peut pas être vérifié : %2\n\n"

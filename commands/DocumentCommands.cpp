@@ -132,26 +132,20 @@ DocumentCommands::GateDecision DocumentCommands::passwordGate(const QString& key
         return {Outcome::Unprotected, {}, {}};
     if (paint == PaintTitle::BeforeAsking)
         m_dialogs.pumpEvents();
-    // A verifier that cannot be checked would ask for ever.
-    const auto uncheckable = [&key](const QString& verifier) -> std::optional<QString> {
-        const PasswordStore::Checkable checkable = PasswordStore::checkable(verifier);
-        if (checkable == PasswordStore::Checkable::Yes)
-            return std::nullopt;
-        return CommandMessages::uncheckablePassword(key, checkable);
-    };
-    if (const std::optional<QString> refusal = uncheckable(entry.verifier))
-        return {Outcome::Refused, {}, *refusal};
-    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
-    // Read again right before asking: the answer is checked against the entry
-    // as it stands when the prompt opens, whoever wrote it last.
+    // Read again before the information message: the answer is checked against
+    // the entry as it stands then, whatever happens to the store while the
+    // message is up.
     const PasswordStore::Value current = m_store.read(key);
     if (!current.ok)
         return {Outcome::Refused, {}, CommandMessages::storeFailure(current.error)};
     // The password was taken off meanwhile: there is nothing left to ask.
     if (current.verifier.isEmpty())
         return {Outcome::Unprotected, {}, {}};
-    if (const std::optional<QString> refusal = uncheckable(current.verifier))
-        return {Outcome::Refused, {}, *refusal};
+    // A verifier that cannot be checked would ask for ever.
+    const PasswordStore::Checkable checkable = PasswordStore::checkable(current.verifier);
+    if (checkable != PasswordStore::Checkable::Yes)
+        return {Outcome::Refused, {}, CommandMessages::uncheckablePassword(key, checkable)};
+    m_dialogs.messageBox(CommandTexts::DocumentHasPassword, Buttons::Ok, Icon::Information);
     if (!askUntilVerified(CommandTexts::AskPassword, current.verifier))
         return {Outcome::Refused, {}, {}};
     return {Outcome::Unlocked, current.verifier, {}};
@@ -194,7 +188,13 @@ void DocumentCommands::open(const QString& path)
             m_dialogs.messageBox(message, Buttons::Ok, Icon::Warning);
     };
     const GateDecision gate = passwordGate(key, PaintTitle::BeforeAsking);
-    if (!gate.opens())
+    // A store that cannot be read cannot say whether the file has an entry,
+    // and the scrambling keeps no file from another program: the user is
+    // told, and the file opened.
+    if (gate.outcome == GateDecision::Outcome::StoreUnread)
+        m_dialogs.messageBox(CommandTexts::OpenedWithoutStore.arg(gate.refusal, key), Buttons::Ok,
+                             Icon::Warning);
+    else if (!gate.opens())
         return refuse(gate.refusal);
     if (!showDocument(document.bytes))
         return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));

@@ -52,10 +52,9 @@ private:
     // Ends a Load that failed or was cancelled, showing `message` if there is one.
     void abandonLoad(const QString& message);
     // The gate of the document whose store key is `key`: reads its store entry
-    // and, when it has a password, shows the information message and reads the
-    // entry again, so that the answer is checked against the entry as it stands
-    // when the prompt opens; then asks until the answer verifies. An entry that
-    // no answer could verify is refused before anything is asked.
+    // and, when it has a password, reads it again, shows the information
+    // message and asks until the answer verifies against the entry read again.
+    // An entry that no answer could verify is refused before anything is asked.
     GateDecision passwordGate(const QString& key, PaintTitle paint);
     // Puts a read document's bytes into the editor as text, and lets the bytes
     // go. False, with the editor and `bytes` untouched, when the text cannot

@@ -34,8 +34,9 @@ QString SavePanelCommands::targetPath(const QString& directory, const QString& n
 
 bool SavePanelCommands::isFileName(const QString& name)
 {
-    return name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+    // "." and ".." get ".sec" like any other name: "..sec" and "...sec" are
+    // files of the folder.
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
 void SavePanelCommands::panelSave()

@@ -17,9 +17,9 @@ public:
     // unless the name already ends in exactly ".sec".
     static QString targetPath(const QString& directory, const QString& name);
 
-    // Whether `name` names a file in the directory itself: not "." or "..", and
-    // without "/" or U+0000. Every other name, the empty one included, is taken as
-    // typed.
+    // Whether `name` names a file in the directory itself: without "/" or
+    // U+0000. Every other name, the empty one, "." and ".." included, is taken
+    // as typed.
     static bool isFileName(const QString& name);
 
 private:

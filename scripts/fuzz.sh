@@ -5,10 +5,16 @@
 # set) on a copy of its seed corpus, all targets at once. Fails when any target
 # crashes, hangs or finds an input that breaks the property it checks; the
 # inputs it found are kept under build-fuzz/fuzz-findings/.
+#
+# Beside them the editor's model test (EditorModelTest, built in build-test)
+# types random key sequences into the real window for FUZZ_EDITOR_SECONDS
+# (FUZZ_SECONDS unless set; 0 leaves it out) and prints the shortest failing
+# sequence with its seed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
+editor_seconds=${FUZZ_EDITOR_SECONDS:-$seconds}
 source "$root/scripts/jobs.sh"
 source "$root/scripts/private_home.sh"
 targets=(fuzz_secured_document fuzz_code_page fuzz_store_key fuzz_store_value)
@@ -16,6 +22,10 @@ targets=(fuzz_secured_document fuzz_code_page fuzz_store_key fuzz_store_value)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCLORVANE_FUZZ=ON \
   -DCLORVANE_SANITIZE=ON -DCLORVANE_WERROR=ON -DCLORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+if ((editor_seconds > 0)); then
+  cmake -S "$root" -B "$root/build-test" -G Ninja -DCLORVANE_WERROR=ON >/dev/null
+  cmake --build "$root/build-test" -j "$jobs" --target ui_tests
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +45,18 @@ for target in "${targets[@]}"; do
   pids+=($!)
 done
 
+editor_pid=
+if ((editor_seconds > 0)); then
+  mkdir -p "$work/editor_model/tmp"
+  (
+    private_home "$work/editor_model"
+    TMPDIR="$work/editor_model/tmp" QT_QPA_PLATFORM=offscreen \
+      CLORVANE_EDITOR_MODEL_SECONDS="$editor_seconds" \
+      exec "$root/build-test/tests/ui/ui_tests" --gtest_filter='EditorModelTest.*'
+  ) >"$work/editor_model/log" 2>&1 &
+  editor_pid=$!
+fi
+
 failed=()
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
@@ -52,8 +74,21 @@ for i in "${!targets[@]}"; do
   fi
 done
 
+if [ -n "$editor_pid" ]; then
+  if wait "$editor_pid"; then
+    echo "editor_model: no finding in ${editor_seconds} s ($(grep -o '^[0-9]* sequences, [0-9]* keys' "$work/editor_model/log" || echo '?'))"
+  else
+    failed+=(editor_model)
+    findings="$build/fuzz-findings/editor_model"
+    mkdir -p "$findings"
+    cp "$work/editor_model/log" "$findings/log"
+    echo "editor_model: FAILED (log in $findings)"
+    tail -n 40 "$work/editor_model/log"
+  fi
+fi
+
 if ((${#failed[@]})); then
   echo "fuzzing found faults in: ${failed[*]}"
   exit 1
 fi
-echo "fuzzing: ${#targets[@]} targets, no finding"
+echo "fuzzing: ${#targets[@]} targets${editor_pid:+ and the editor model}, no finding"

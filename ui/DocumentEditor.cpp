@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEditor.h"
 
+#include "LineEndEditing.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTextBlock>
@@ -18,9 +23,7 @@
 
 namespace {
 
-enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2 };
-
-constexpr int LineEndProperty = QTextFormat::UserProperty + 1;
+constexpr int LineEndProperty = LineEndEditing::Property;
 
 LineEnd lineEndOf(char16_t c)
 {
@@ -133,19 +136,6 @@ void DocumentEditor::addZoomKeys()
     // Ctrl+0 is also taken by its key, whatever character the keyboard puts
     // on it, from any control of the window (eventFilter).
     QCoreApplication::instance()->installEventFilter(this);
-}
-
-void DocumentEditor::keyPressEvent(QKeyEvent* event)
-{
-    // Redo as Ctrl+Shift+Z does, for users of systems where Ctrl+Y is redo;
-    // taken here, as the editor takes its own keys, and not as a shortcut,
-    // which needs a window the desktop says is active.
-    if (event->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
-        redo();
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 bool DocumentEditor::isTopRowZero(QObject* receiver, const QKeyEvent& key) const
@@ -273,8 +263,204 @@ void DocumentEditor::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
+    if (m_dragged) {
+        // A text moved within the editor has just been removed, the joined
+        // line ending as the text document chose: it ends as a removal leaves it.
+        LineEndEditing::setLineEnd(m_dragged->from, m_dragged->lineEnd);
+        m_dragged.reset();
+    }
     QTextCursor cursor = textCursor();
-    cursor.insertText(source->text());
+    typeIn(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void DocumentEditor::dropEvent(QDropEvent* event)
+{
+    // A move within the editor removes the dragged text, then inserts it here.
+    const QTextCursor dragged = textCursor();
+    if (!isReadOnly() && event->source() == viewport() && event->dropAction() == Qt::MoveAction &&
+        dragged.hasSelection())
+        m_dragged = Dragged{
+            dragged, LineEndEditing::lineEndOf(document()->findBlock(dragged.selectionEnd()))};
+    QPlainTextEdit::dropEvent(event);
+    m_dragged.reset();
+}
+
+void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
+{
+    if (LineEndEditing::insertTyped(cursor, text))
+        m_otherLineEnds = true;
+}
+
+void DocumentEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Redo as Ctrl+Shift+Z does, for users of systems where Ctrl+Y is redo;
+    // taken here, as the editor takes its own keys, and not as a shortcut,
+    // which needs a window the desktop says is active.
+    if (event->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
+        redo();
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && editKeepingLineEnds(event)) {
+        event->accept();
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool DocumentEditor::editKeepingLineEnds(QKeyEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    if (event == QKeySequence::InsertParagraphSeparator) {
+        LineEndEditing::insertEnter(cursor);
+    } else if (event == QKeySequence::InsertLineSeparator) {
+        LineEndEditing::insertLineBreak(cursor, LineEnd::Lf);
+        m_otherLineEnds = true;
+    } else if (event == QKeySequence::Cut) {
+        cutSelection();
+        return true;
+    } else if (std::optional<QTextCursor> removal = removalBy(event)) {
+        // Within a line the text document removes the same characters, and
+        // keeps its way of making one undo step of a run of removals.
+        if (removal->document()->findBlock(removal->selectionStart()) ==
+            removal->document()->findBlock(removal->selectionEnd()))
+            return false;
+        cursor = *removal;
+        LineEndEditing::removeSelection(cursor);
+    } else if (typesText(event)) {
+        const bool overLines =
+            cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
+                                         document()->findBlock(cursor.selectionEnd());
+        if (!overLines && !LineEndEditing::needsTyping(event->text()))
+            return false;
+        typeIn(cursor, event->text());
+    } else {
+        return false;
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
+{
+    QTextCursor cursor = textCursor();
+    const auto extendedBy = [&](QTextCursor::MoveOperation move) {
+        if (!cursor.hasSelection())
+            cursor.movePosition(move, QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    const bool backspace =
+        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
+        event == QKeySequence::Backspace;
+    if (backspace)
+        return extendedBy(QTextCursor::PreviousCharacter);
+    if (event == QKeySequence::Delete)
+        return extendedBy(QTextCursor::NextCharacter);
+    if (event == QKeySequence::DeleteStartOfWord)
+        return extendedBy(QTextCursor::PreviousWord);
+    if (event == QKeySequence::DeleteEndOfWord)
+        return extendedBy(QTextCursor::NextWord);
+    if (event == QKeySequence::DeleteEndOfLine) {
+        // As the editor does it: at the end of a line, its line end.
+        const QTextBlock block = cursor.block();
+        cursor.movePosition(cursor.position() == block.position() + block.length() - 2
+                                ? QTextCursor::Right
+                                : QTextCursor::EndOfBlock,
+                            QTextCursor::KeepAnchor);
+        return cursor;
+    }
+    return std::nullopt;
+}
+
+bool DocumentEditor::typesText(const QKeyEvent* event)
+{
+    // The keys the editor types as text: a printable character, a tab or a
+    // formatting character, neither with Ctrl alone nor Ctrl+Shift.
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t' ||
+           (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
+void DocumentEditor::cutSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !cursor.hasSelection())
+        return;
+    copy();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+}
+
+void DocumentEditor::removeSelected()
+{
+    QTextCursor cursor = textCursor();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+}
+
+QMimeData* DocumentEditor::createMimeDataFromSelection() const
+{
+    // The text document's own export makes a no-break space a plain one. The
+    // selection's characters go out as they are, each line break as "\n".
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+void DocumentEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's Cut and Delete remove as the keys do.
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<const char*, void (DocumentEditor::*)()> removals[] = {
+        {"edit-cut", &DocumentEditor::cutSelection},
+        {"edit-delete", &DocumentEditor::removeSelected},
+    };
+    for (QAction* action : menu->actions()) {
+        for (const auto& [name, removal] : removals) {
+            if (action->objectName() != QLatin1String(name))
+                continue;
+            // An entry of the same look takes the place of the menu's own.
+            auto* entry = new QAction(action->icon(), action->text(), menu);
+            entry->setObjectName(action->objectName());
+            entry->setEnabled(action->isEnabled());
+            connect(entry, &QAction::triggered, this, removal);
+            menu->insertAction(action, entry);
+            menu->removeAction(action);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A text an input method commits over a selection of more than one line
+    // replaces it as a typed key does, in the same undo step.
+    QTextCursor cursor = textCursor();
+    const bool overLines = !isReadOnly() && !event->commitString().isEmpty() &&
+                           cursor.hasSelection() &&
+                           document()->findBlock(cursor.selectionStart()) !=
+                               document()->findBlock(cursor.selectionEnd());
+    if (!overLines) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    cursor.beginEditBlock();
+    LineEndEditing::removeSelection(cursor);
+    setTextCursor(cursor);
+    QPlainTextEdit::inputMethodEvent(event);
+    cursor.endEditBlock();
 }

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LineEndEditing.h"
+
 #include <QPlainTextEdit>
+#include <QStringView>
+#include <QTextCursor>
+
+#include <optional>
 
 class QKeyEvent;
 
@@ -15,7 +21,8 @@ class QKeyEvent;
 //
 // Enter and a pasted line break end the line with the line end of the line
 // they are typed in (CR LF in a new text), so a file keeps its own kind of
-// line end; Shift+Enter types U+2028, a lone LF.
+// line end; Shift+Enter ends it with a lone LF. Removals take away exactly
+// what they cover (LineEndEditing), and a copy keeps every character.
 //
 // It takes its font from the form it is on, laid out without shaping, and its
 // text can be made larger or smaller: Ctrl+plus (or Ctrl+=), Ctrl+minus and
@@ -38,10 +45,33 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The edits the text document would make with line ends of its own
+    // choosing: Enter, Shift+Enter, Cut, a removal that joins lines, a text
+    // typed over more than one line. False for any other key.
+    bool editKeepingLineEnds(QKeyEvent* event);
+    // What a removal key takes away, selected; nullopt for other keys.
+    std::optional<QTextCursor> removalBy(QKeyEvent* event) const;
+    static bool typesText(const QKeyEvent* event);
+    void typeIn(QTextCursor& cursor, QStringView text);
+    void cutSelection();
+    void removeSelected();
+
+    // While a text dragged within the editor is dropped: where it was taken
+    // from, and the line end of the last line it reached.
+    struct Dragged {
+        QTextCursor from;
+        LineEnd lineEnd;
+    };
+    std::optional<Dragged> m_dragged;
+
     void keepLongLinesShaped();
     void addZoomKeys();
     // Ctrl and the key where 0 is, in a control of this window, whatever

@@ -337,14 +337,15 @@ TEST_P(AbandonedLoadTest, CancelledPromptPutsDocPathAndPassWordBack)
     expectNothingLeftOfTheAbandonedLoad();
 }
 
-TEST_P(AbandonedLoadTest, FailedSecondStoreReadPutsDocPathAndPassWordBack)
+TEST_P(AbandonedLoadTest, StoreBrokenAfterItsSecondReadStillAsksAndACancelPutsBack)
 {
     const QByteArray goodStore = readBytes(temp.storePath());
-    // The store breaks while the user reads that the document has a password.
+    // The store breaks while the user reads that the document has a password:
+    // it was read again before that message, and the prompt asks all the same.
     dialogs
         .message(Texts::DocumentHasPassword, Answer::Ok,
                  [&] { writeBytes(temp.storePath(), "[Clorvane\ngarbage"); })
-        .messageContaining(temp.storePath());
+        .cancelPrompt(Texts::AskPassword);
     commands.load();
     writeBytes(temp.storePath(), goodStore);
     expectNothingLeftOfTheAbandonedLoad();

@@ -114,53 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   Texts::VerifierUnreadable}),
     CaseName());
 
-// The entry is read again while the information message is up: the prompt
-// checks the entry as it stands then, for Load and Open alike.
-TEST_F(PasswordGateTest, EntryChangedBeforeThePromptIsTheOneChecked)
+// The entry is read again right before the information message, and the
+// prompt checks the entry as it was then, for Load and Open alike: what
+// happens to the store while the message is up is not seen.
+TEST_F(PasswordGateTest, EntryReadBeforeTheMessageIsTheOneChecked)
 {
     const QString doc = path(QStringLiteral("secret.sec"));
     writeSecured(doc, QByteArray("texte"));
     const QString tooCostly =
         QStringLiteral("$argon2id$v=19$m=1048576,t=4,p=1$") + QString(SaltAndHash);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"another password", [&] { protect(doc, QStringLiteral("nouveau")); }},
+        {"password taken off", [&] { protect(doc, QString()); }},
+        {"entry that cannot be checked", [&] { recordRaw(doc, tooCostly); }},
+        {"store broken", [&] { writeBytes(temp.storePath(), QByteArray("[Clorvane\ngarbage")); }},
+    };
     for (const bool throughOpen : {false, true}) {
-        SCOPED_TRACE(throughOpen ? "Open" : "Load");
-        const auto run = [&] {
+        for (const auto& [change, makeIt] : changes) {
+            SCOPED_TRACE(std::string(throughOpen ? "Open, " : "Load, ") + change);
+            QFile::remove(temp.storePath());
+            protect(doc, QStringLiteral("ancien"));
+            dialogs.message(Texts::DocumentHasPassword, Answer::Ok, makeIt)
+                .type(Texts::AskPassword, QStringLiteral("nouveau"))
+                .type(Texts::AskPassword, QStringLiteral("ancien"));
+            window.textSets = 0;
             window.comm.choose(doc);
             if (throughOpen)
                 commands.open();
             else
                 commands.load();
-        };
-
-        // Another password set meanwhile is the one asked for.
-        protect(doc, QStringLiteral("ancien"));
-        dialogs
-            .message(Texts::DocumentHasPassword, Answer::Ok,
-                     [&] { protect(doc, QStringLiteral("nouveau")); })
-            .type(Texts::AskPassword, QStringLiteral("ancien"))
-            .type(Texts::AskPassword, QStringLiteral("nouveau"));
-        window.textSets = 0;
-        run();
-        EXPECT_EQ(window.title(), doc);
-        EXPECT_EQ(window.textSets, 1);
-
-        // Taken off meanwhile: nothing is left to ask.
-        protect(doc, QStringLiteral("ancien"));
-        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { protect(doc, QString()); });
-        window.textSets = 0;
-        run();
-        EXPECT_EQ(window.title(), doc);
-        EXPECT_EQ(window.textSets, 1);
-
-        // Replaced by one that cannot be checked: refused without asking.
-        protect(doc, QStringLiteral("ancien"));
-        window.setTitle(QStringLiteral("/before.txt"));
-        dialogs.message(Texts::DocumentHasPassword, Answer::Ok, [&] { recordRaw(doc, tooCostly); })
-            .message(Texts::PasswordCannotBeChecked.arg(doc, Texts::VerifierTooCostly));
-        window.textSets = 0;
-        run();
-        EXPECT_EQ(window.title(), throughOpen ? QStringLiteral("/before.txt") : Default);
-        EXPECT_EQ(window.textSets, 0);
+            EXPECT_TRUE(dialogs.finished());
+            EXPECT_EQ(window.title(), doc);
+            EXPECT_EQ(window.textSets, 1);
+        }
     }
 }
 
@@ -196,8 +182,7 @@ TEST_F(PasswordGateTest, OpenAsksForThePasswordOfAProtectedFileFirst)
     EXPECT_FALSE(window.saveEnabled);
 }
 
-// A cancelled prompt, or a store that cannot be read (so that nobody can tell
-// whether the file has a password), leaves the window as it was.
+// A cancelled prompt leaves the window as it was.
 TEST_F(PasswordGateTest, OpenOfAProtectedFileThatIsNotUnlockedChangesNothing)
 {
     const QString doc = path(QStringLiteral("secret.sec"));
@@ -213,13 +198,35 @@ TEST_F(PasswordGateTest, OpenOfAProtectedFileThatIsNotUnlockedChangesNothing)
     commands.open();
     EXPECT_EQ(window.title(), QStringLiteral("/current.txt"));
     EXPECT_EQ(window.textSets, 0);
+}
 
+// A store that cannot be read cannot tell whether the file has a password, and
+// the scrambling keeps no file from another program: Open says once what is
+// wrong with the store, naming it, and opens the file, protected or not.
+TEST_F(PasswordGateTest, OpenWithAStoreThatCannotBeReadSaysSoAndOpensTheFile)
+{
+    const QString doc = path(QStringLiteral("secret.sec"));
+    const QByteArray onDisk = securedBytes("cach\xE9");
+    writeBytes(doc, onDisk);
+    protect(doc, QStringLiteral("pw"));
+    const QString notes = path(QStringLiteral("notes.txt"));
+    writeBytes(notes, QByteArray("notes"));
     writeBytes(temp.storePath(), QByteArray("[Clorvane\ngarbage"));
-    window.comm.choose(doc);
-    dialogs.message(Texts::StoreUnparseable.arg(temp.storePath()));
-    commands.open();
-    EXPECT_EQ(window.title(), QStringLiteral("/current.txt"));
-    EXPECT_EQ(window.textSets, 0);
+    state.DocPath = QStringLiteral("/earlier.sec");
+
+    for (const auto& [file, bytes] :
+         {std::pair{notes, QByteArray("notes")}, std::pair{doc, onDisk}}) {
+        SCOPED_TRACE(file.toStdString());
+        window.comm.choose(file);
+        dialogs.message(
+            Texts::OpenedWithoutStore.arg(Texts::StoreUnparseable.arg(temp.storePath()), file));
+        commands.open();
+        EXPECT_TRUE(dialogs.finished());
+        EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
+        EXPECT_EQ(window.title(), file);
+        EXPECT_EQ(window.text, DocumentCodePage::toEditorText(bytes));
+        EXPECT_EQ(state.DocPath, QStringLiteral("/earlier.sec"));
+    }
 }
 
 } // namespace

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetPathTest,
                                            TargetCase{"/home/u", "Entrer içi le nom du fichier",
                                                       "/home/u/Entrer içi le nom du fichier.sec"}));
 
-// The name box takes a file name: what would climb or enter a folder, or be
-// cut at a NUL by the system, is refused before any question, nothing is
+// The name box takes a file name: what would climb or enter a folder (a "/"),
+// or be cut at a NUL by the system, is refused before any question, nothing is
 // written or recorded and the panel stays; every other name is used as typed.
 struct NameCase {
     const char* label;
@@ -106,7 +106,9 @@ const QChar Nul(u'\0');
 INSTANTIATE_TEST_SUITE_P(
     Names, NameBoxTest,
     ::testing::Values(
-        NameCase{"Dot", QStringLiteral("."), {}}, NameCase{"DotDot", QStringLiteral(".."), {}},
+        // ".sec" is added to them as to any name: files of the folder itself.
+        NameCase{"Dot", QStringLiteral("."), QStringLiteral("..sec")},
+        NameCase{"DotDot", QStringLiteral(".."), QStringLiteral("...sec")},
         NameCase{"IntoThisFolder", QStringLiteral("./notes"), {}},
         NameCase{"UpAndAcross", QStringLiteral("../e/journal"), {}},
         NameCase{"DownAndUp", QStringLiteral("a/../b"), {}},

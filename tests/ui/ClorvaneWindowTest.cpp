@@ -197,7 +197,7 @@ TEST_F(ClorvaneWindowTest, EnterTypesCrLfAndShiftEnterALoneLf)
     auto* editor = control<QPlainTextEdit>("Text1");
     editor->setFocus();
     ModalDriver::typeText(editor, QStringLiteral("un\ndeux"));
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); // U+2028, a lone LF
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); // a lone LF
     ModalDriver::typeText(editor, QStringLiteral("trois"));
     EXPECT_EQ(editorTextWithNewlines(), QStringLiteral("un\ndeux\ntrois"));
     EXPECT_EQ(DocumentCodePage::fromEditorText(window->editorText()),

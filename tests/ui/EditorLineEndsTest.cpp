@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CaseName.h"
 #include "DocumentCodePage.h"
+#include "EditorKeys.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QMimeData>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -138,11 +142,11 @@ TEST_F(EditorLineEndsTest, EditsAndUndoKeepTheOtherLinesEnds)
     editor()->setTextCursor(cursor);
     QTest::keyClick(editor(), Qt::Key_Delete);
     EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmac\rcr\r\nfin"));
-    // Joining two lines keeps the line end of the first.
+    // Joining two lines takes away the first one's line end.
     cursor.setPosition(14);
     editor()->setTextCursor(cursor);
     QTest::keyClick(editor(), Qt::Key_Delete);
-    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\rfin"));
+    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\r\nfin"));
 
     QTextDocument* doc = editor()->document();
     while (doc->isUndoAvailable())
@@ -150,7 +154,7 @@ TEST_F(EditorLineEndsTest, EditsAndUndoKeepTheOtherLinesEnds)
     EXPECT_EQ(savedBytes(), bytes);
     while (doc->isRedoAvailable())
         doc->redo();
-    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\rfin"));
+    EXPECT_EQ(savedBytes(), QByteArray("unixlxyine\nmaccr\r\nfin"));
 }
 
 struct PasteCase {
@@ -196,6 +200,140 @@ INSTANTIATE_TEST_SUITE_P(
          "ax\nyb"},
     }),
     CaseName());
+
+// Keys pressed in a document shown as Charger shows it, and the bytes that
+// "&Enregistrer" then writes. A removal takes away exactly what it covers, so
+// a joined line ends as the second line did; Enter types the line end of the
+// line it is typed in; a replacement removes first.
+struct EditCase {
+    const char* name;
+    QByteArray document;
+    const char* keys;
+    QByteArray saved;
+    QString clipboard = {};
+};
+
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.name << " [" << c.keys << "]";
+}
+
+class EditorEdits : public EditorLineEndsTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditorEdits, WriteExactlyTheBytesTheKeysTyped)
+{
+    const EditCase& c = GetParam();
+    show(c.document);
+    if (!c.clipboard.isNull())
+        QApplication::clipboard()->setText(c.clipboard);
+    editor()->setFocus();
+    for (const EditorKeys::Action& action : EditorKeys::parse(QLatin1String(c.keys)))
+        EditorKeys::press(editor(), action);
+    EXPECT_EQ(savedBytes(), c.saved);
+    // Every line end is a line of its own.
+    QByteArray lines = c.saved;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    EXPECT_EQ(editor()->blockCount(), lines.count('\n') + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditorEdits,
+    ::testing::ValuesIn(std::vector<EditCase>{
+        // Enter on an empty line, where the text document would only reset
+        // the paragraph's format.
+        {"EnterTwiceInALfFile", "ab\ncd", "C-Home End Enter Enter 'x", "ab\n\nx\ncd"},
+        {"EnterTwiceOnAnEmptyLfLine", "x\n\ny", "C-Home Down Home Enter Enter", "x\n\n\n\ny"},
+        {"EnterOnAnEmptyCrLfLineOfAMixedFile", "a\r\n\r\nb\nc", "C-Home Down Home Enter",
+         "a\r\n\r\n\r\nb\nc"},
+        {"EnterOverTheOnlyLineEnd", "\n", "C-End S-Left Enter", "\n"},
+        {"UndoAndRedoOfEnterOnAnEmptyLine", "ab\ncd", "C-Home End Enter Enter Undo Redo",
+         "ab\n\n\ncd"},
+        // Enter in a line ended by Shift+Enter.
+        {"EnterBeforeAShiftEnter", "", "'a S-Enter Left Enter", "a\n\n"},
+        {"EnterBeforeAShiftEnterInACrLine", "ab\rcd", "C-Home Right S-Enter Left Enter",
+         "a\n\nb\rcd"},
+        // What is copied or cut inside the editor is pasted back as it was.
+        {"CopyKeepsANoBreakSpace",
+         "a\xA0"
+         "b\ncd",
+         "C-Home S-Right S-Right S-Right Copy C-End Paste",
+         "a\xA0"
+         "b\ncda\xA0"
+         "b"},
+        {"CutKeepsANoBreakSpace",
+         "a\xA0"
+         "b\ncd",
+         "C-Home S-Right S-Right Cut C-End Paste", "b\ncda\xA0"},
+        {"MarksOfTheTextDocumentArePastedAsQuestionMarks", "ab", "C-End Paste", "abx?y?z",
+         QStringLiteral("x") + QChar(0xFDD0) + u'y' + QChar(0xFDD1) + u'z'},
+        // One rule for removals: the joined line ends as the second did.
+        {"DeleteJoinsIntoTheSecondLinesEnd", "a\rb\nc", "C-Home End Del", "ab\nc"},
+        {"BackspaceJoinsIntoTheSecondLinesEnd", "ab\rcd\nef", "C-Home Down Bksp", "abcd\nef"},
+        {"BackspaceAfterAnEmptyLine", "x\r\rb\nc", "C-Home Down Down Bksp", "x\rb\nc"},
+        {"ShiftEnterThenBackspaceGivesTheFileBack", "ab\rcd", "C-Home Right S-Enter Bksp",
+         "ab\rcd"},
+        {"EnterThenDeleteGivesTheFileBack", "ab\ncd\r\n", "C-Home Down Right Enter Left Del",
+         "ab\ncd\r\n"},
+        {"SelectionAcrossLinesDeleted", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right Del",
+         "ad\nef"},
+        {"SelectionFromALineStartDeleted", "ab\rcd\nef", "C-Home Down S-Down Bksp", "ab\ref"},
+        {"SelectionAcrossLinesTypedOver", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right 'x",
+         "axd\nef"},
+        {"SelectionAcrossLinesCutAndPasted", "ab\rcd\nef",
+         "C-Home Right S-Right S-Right S-Right Cut C-End Paste", "ad\nefb\nc"},
+        {"InputMethodOverASelectionAcrossLines", "ab\rcd\nef",
+         "C-Home Right S-Right S-Right S-Right ~x", "axd\nef"},
+        {"MenuCutAcrossLines", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right MenuCut",
+         "ad\nef"},
+        {"MenuDeleteAcrossLines", "ab\rcd\nef", "C-Home Right S-Right S-Right S-Right MenuDelete",
+         "ad\nef"},
+        {"UndoOfAJoinBringsBothLineEndsBack", "a\rb\nc", "C-Home End Del Undo", "a\rb\nc"},
+        // Enter over a selection: the same whichever way it was made.
+        {"EnterOverASelectionMadeRightwards", "ab\rcd\ne",
+         "C-Home Right S-Right S-Right S-Right Enter", "a\nd\ne"},
+        {"EnterOverASelectionMadeLeftwards", "ab\rcd\ne",
+         "C-Home Down Right S-Left S-Left S-Left Enter", "a\nd\ne"},
+    }),
+    CaseName());
+
+// A text dragged within the editor moves as a cut and a paste would: the line
+// it is taken from ends as the last line it reached did. A drag needs a
+// display that runs one (the offscreen platform drops every drag at once).
+TEST_F(EditorLineEndsTest, DraggingATextAcrossLinesMovesItAsCutAndPasteWould)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "drags need a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    show("ab\rcd\nef");
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    editor()->setTextCursor(cursor);
+    QTextCursor end = cursor;
+    end.movePosition(QTextCursor::End);
+    const QPoint target = editor()->cursorRect(end).center();
+
+    QWidget* viewport = editor()->viewport();
+    auto* drag = new QDrag(viewport);
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("b\nc"));
+    drag->setMimeData(data);
+    QTimer::singleShot(0, viewport, [&] {
+        QDragEnterEvent enter(target, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(target, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(target), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        // Ends the drag's own event loop; the drop is done.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &escape);
+    });
+    drag->exec(Qt::MoveAction);
+
+    EXPECT_EQ(savedBytes(), QByteArray("ad\nefb\nc"));
+    editor()->undo();
+    EXPECT_EQ(savedBytes(), QByteArray("ab\rcd\nef"));
+}
 
 TEST_F(EditorLineEndsTest, LoadThenSaveWritesTheFileBackByteForByte)
 {

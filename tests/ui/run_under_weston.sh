@@ -10,6 +10,7 @@
 # Usage: run_under_weston.sh <program> [arguments...]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/private_home.sh"
+source "$(dirname "$0")/xvfb.sh"
 skip=77
 for tool in Xvfb weston; do
   if ! command -v "$tool" >/dev/null; then
@@ -31,19 +32,13 @@ cleanup() {
 trap cleanup EXIT
 private_home "$scratch"
 
-# Xvfb writes the number of a free display to the given descriptor once it
-# listens, so runs side by side never take the same display.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
+started=yes
+start_xvfb "$scratch" || started=no
+pids+=("$xvfb_pid")
+if [ $started = no ]; then
   echo "SKIP: Xvfb, for weston's X11 back end, did not start: $(tail -3 "$scratch/xvfb.log")"
   exit $skip
 fi
-display=:$(head -1 "$scratch/display")
 
 socket=clorvane-test
 DISPLAY=$display weston --backend=x11-backend.so --use-pixman --socket=$socket --width=1280 \
