@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clorvane.h"
+#include "CommandLine.h"
 #include "FileReplace.h"
 #include "FrenchTranslation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -21,9 +24,21 @@ bool hasDisplay()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-constexpr const char* NoDisplayMessage =
-    "clorvane : aucun écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides) ; "
-    "pour le lancer sans écran : xvfb-run -a build/app/clorvane\n";
+// The hint names the program as it was started, so that it can be pasted
+// back into the same shell.
+QString noDisplayMessage(const QString& program)
+{
+    QString command = program;
+    const bool plain = std::all_of(command.cbegin(), command.cend(), [](QChar c) {
+        return c.isLetterOrNumber() || QStringLiteral("/._-+").contains(c);
+    });
+    if (!plain)
+        command = u'\'' + command.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    return QStringLiteral(
+               "clorvane : aucun écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides) ; "
+               "pour le lancer sans écran : xvfb-run -a %1\n")
+        .arg(command);
+}
 
 // Qt tries Wayland first when a Wayland session is named and X11 after it when
 // DISPLAY is set, so nothing is added to that order here: a QT_QPA_PLATFORM
@@ -80,12 +95,28 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const 
     std::_Exit(1);
 }
 
+void print(const QString& text, std::FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const QString program = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("clorvane");
+    // Help and version are answered before anything needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Request early = CommandLine::parse(program, arguments, QDir::currentPath());
+    if (early.action == CommandLine::Request::Action::Help ||
+        early.action == CommandLine::Request::Action::Version) {
+        print(early.text, stdout);
+        return 0;
+    }
     if (!hasDisplay()) {
-        std::fputs(NoDisplayMessage, stderr);
+        print(noDisplayMessage(program), stderr);
         return 1;
     }
     // A save past the file-size limit then fails with a message, like one on a
@@ -95,6 +126,13 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     qInstallMessageHandler(qtHandler);
     replayHeldMessages();
+    // The rest once Qt has taken its own options (-platform, -style...) out.
+    const CommandLine::Request request =
+        CommandLine::parse(program, QCoreApplication::arguments().mid(1), QDir::currentPath());
+    if (request.action == CommandLine::Request::Action::Refuse) {
+        print(request.text, stderr);
+        return 2;
+    }
     // Both windows take this icon; the desktop file name lets the desktop match
     // the running window with its menu entry.
     QApplication::setWindowIcon(QIcon(QStringLiteral(CLORVANE_ICON_RESOURCE)));
@@ -102,5 +140,10 @@ int main(int argc, char** argv)
     FrenchTranslation::install(application);
     Clorvane window;
     window.show();
+    // Once the window is up, so that a password prompt has it to stand on.
+    if (!request.file.isEmpty())
+        QMetaObject::invokeMethod(
+            &window, [&window, file = request.file] { window.openFile(file); },
+            Qt::QueuedConnection);
     return application.exec();
 }

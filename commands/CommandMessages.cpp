@@ -122,4 +122,16 @@ QString notSavedForMemory(const QString& path, bool fileThere)
         .arg(path);
 }
 
+QString unkeptCharacters(qsizetype count, char32_t first)
+{
+    // A lone surrogate has no glyph of its own; its number says what it is.
+    const QString shown = QChar::isSurrogate(first) ? QString(QChar::ReplacementCharacter)
+                                                    : QString::fromUcs4(&first, 1);
+    const QString number =
+        QStringLiteral("U+%1").arg(static_cast<uint>(first), 4, 16, QLatin1Char('0')).toUpper();
+    if (count == 1)
+        return CommandTexts::UnkeptCharacter.arg(shown, number);
+    return CommandTexts::UnkeptCharacters.arg(QString::number(count), shown, number);
+}
+
 } // namespace CommandMessages

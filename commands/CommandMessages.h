@@ -21,4 +21,7 @@ QString notShownForMemory(const QString& path, qint64 size);
 // The editor's text could not become the bytes of the document at `path`;
 // `fileThere` when a file was there already (it has not been touched).
 QString notSavedForMemory(const QString& path, bool fileThere);
+// A text about to be saved holds `count` characters that will be written as
+// "?", the first of them `first`.
+QString unkeptCharacters(qsizetype count, char32_t first);
 } // namespace CommandMessages

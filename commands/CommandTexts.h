@@ -165,4 +165,20 @@ inline const QString SavedWithoutPassword =
     QStringLiteral("Le document a été enregistré dans « %1 », mais son mot de passe n'a pas pu "
                    "être enregistré : le document n'est pas protégé par ce mot de passe.\n\n%2");
 
+// Before a save of a text holding characters the code page has no code for.
+// One: %1 is the character, %2 its number (U+03A9). More: %1 is how many, %2
+// the first of them and %3 its number.
+inline const QString UnkeptCharacter = QStringLiteral(
+    "Le texte contient un caractère que les documents .sec ne peuvent pas garder : « %1 » "
+    "(%2). Il sera enregistré comme « ? ».\n\nEnregistrer quand même ?");
+inline const QString UnkeptCharacters = QStringLiteral(
+    "Le texte contient %1 caractères que les documents .sec ne peuvent pas garder, le premier "
+    "étant « %2 » (%3). Ils seront enregistrés comme « ? ».\n\nEnregistrer quand même ?");
+
+// Enregistrer to a file that Ouvrir opened as plain text. %1 is the file.
+inline const QString ScramblePlainFile = QStringLiteral(
+    "« %1 » a été ouvert comme un fichier texte ordinaire. Enregistrer l'écrira brouillé, au "
+    "format des documents .sec, à sa place : il ne sera plus lisible comme texte ordinaire, "
+    "ni par les autres programmes.\n\nL'enregistrer brouillé quand même ?");
+
 } // namespace CommandTexts

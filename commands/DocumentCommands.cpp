@@ -18,6 +18,7 @@
 
 namespace {
 
+using Answer = UserDialogs::Answer;
 using Buttons = UserDialogs::Buttons;
 using Icon = UserDialogs::Icon;
 
@@ -35,25 +36,29 @@ using Icon = UserDialogs::Icon;
 
 void DocumentCommands::load()
 {
+    OpenFileDialog& comm = m_window.Comm();
+    if (!chooseSecuredDocument(comm))
+        return abandonLoad(QString());
+    load(comm.fileName());
+}
+
+void DocumentCommands::load(const QString& path)
+{
     // Every failed step ends the Load at once; the restores and wipes of the
     // steps are done before the window is told.
-    if (const std::optional<QString> failure = loadSteps())
+    if (const std::optional<QString> failure = loadSteps(path))
         abandonLoad(*failure);
 }
 
-std::optional<QString> DocumentCommands::loadSteps()
+std::optional<QString> DocumentCommands::loadSteps(const QString& path)
 {
-    OpenFileDialog& comm = m_window.Comm();
-    if (!chooseSecuredDocument(comm))
-        return QString();
-
     DocumentFiles::SecuredDocument document;
     // The unscrambled text goes to the editor or is wiped: a protected document
     // whose password was not given must not linger in freed memory.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.text.bytes); });
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readSecuredDocumentWithLineEnd(comm.fileName());
+        document = DocumentFiles::readSecuredDocumentWithLineEnd(path);
     }
     // A file too short to hold its line end is named and gated like any other,
     // and fails only where its text would be shown.
@@ -64,7 +69,7 @@ std::optional<QString> DocumentCommands::loadSteps()
     // Given up at the password, or for want of memory, a Load leaves the
     // secured document's state as it found it; any other failure undoes nothing.
     auto keepDocumentKey = restoreDocumentKeyOnExit(m_state);
-    nameLoadedDocument(comm.fileName());
+    nameLoadedDocument(path);
 
     const GateDecision gate = passwordGate(m_state.DocPath, PaintTitle::AlreadyDone);
     if (gate.outcome == GateDecision::Outcome::StoreUnread)
@@ -85,6 +90,7 @@ std::optional<QString> DocumentCommands::loadSteps()
     // of the document the editor still holds.
     m_state.LineEndPath = m_state.DocPath;
     m_state.LineEnd = std::move(document.lineEnd);
+    m_state.PlainPath.clear();
     m_window.enableSave();
     return std::nullopt;
 }
@@ -153,13 +159,17 @@ void DocumentCommands::open()
     comm.setFilter(CommandTexts::OpenFilter);
     if (!comm.showOpen())
         return;
+    open(comm.fileName());
+}
 
+void DocumentCommands::open(const QString& path)
+{
     ReadResult document;
     // A file kept behind its password is not left in freed memory either.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readPlainDocument(comm.fileName());
+        document = DocumentFiles::readPlainDocument(path);
     }
     if (!document.ok) {
         m_dialogs.messageBox(CommandMessages::readFailure(document.error), Buttons::Ok,
@@ -172,7 +182,7 @@ void DocumentCommands::open()
     // names the file while it asks, and gets its title back when the file is
     // not shown.
     const QString previousTitle = m_window.title();
-    m_window.setTitle(comm.fileName());
+    m_window.setTitle(path);
     const QString key = m_window.title();
     const auto refuse = [&](const QString& message) {
         m_window.setTitle(previousTitle);
@@ -194,6 +204,7 @@ void DocumentCommands::open()
     // loaded, ends it in CR LF.
     m_state.LineEndPath.clear();
     m_state.LineEnd.clear();
+    m_state.PlainPath = key;
 }
 
 bool DocumentCommands::showDocument(QByteArray& bytes)
@@ -222,6 +233,13 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::NoDocumentToSave, Buttons::Ok, Icon::Information);
         return;
     }
+    // Every other program would read garbage where the plain file was.
+    if (path == m_state.PlainPath &&
+        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNo,
+                             Icon::Warning) != Answer::Yes)
+        return;
+    if (!acceptUnkeptCharacters())
+        return;
     const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
     saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf);
 }

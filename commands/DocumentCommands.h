@@ -17,6 +17,10 @@ public:
     void load();
     void open();
     void save();
+    // Load and Open of a file chosen elsewhere than in the dialog (dropped on
+    // the window, named on the command line): the steps after the dialog.
+    void load(const QString& path);
+    void open(const QString& path);
 
 private:
     // What the password gate decided about a document.
@@ -39,9 +43,8 @@ private:
     // the window, for a command that has not done so itself.
     enum class PaintTitle { AlreadyDone, BeforeAsking };
 
-    // The steps of a Load; what to show when one of them fails, empty for a
-    // failure that says nothing (the dialog cancelled).
-    std::optional<QString> loadSteps();
+    // The steps of a Load of `path`; what to show when one of them fails.
+    std::optional<QString> loadSteps(const QString& path);
     // Shows the Load dialog; false when it is cancelled.
     bool chooseSecuredDocument(OpenFileDialog& comm);
     // Names the chosen file in the title and in DocPath, and lets the title paint.

@@ -16,4 +16,8 @@ struct DocumentState {
     // place of CR LF and a file that is not a secured document comes back whole.
     QString LineEndPath;
     QByteArray LineEnd;
+
+    // The file the last Ouvrir showed, as plain text: Enregistrer asks before it
+    // writes scrambled bytes over it. Cleared once it is written or loaded.
+    QString PlainPath;
 };

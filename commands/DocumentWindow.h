@@ -24,6 +24,9 @@ public:
     // again. Conversion to the document's bytes is the caller's.
     virtual QString editorText() const = 0;
     virtual void setEditorText(QString text) = 0;
+    // The editor's text as it is now has been written to a file: the window
+    // holds no unsaved edits until the next one.
+    virtual void textSaved() = 0;
 
     virtual void enableSave() = 0;
     virtual OpenFileDialog& Comm() = 0;

@@ -49,6 +49,10 @@ void SavePanelCommands::panelSave()
         m_dialogs.messageBox(CommandTexts::NotAFileName, Buttons::Ok, Icon::Warning);
         return;
     }
+    // Asked before the password, which would otherwise be typed for nothing;
+    // Non leaves the panel as it is, to go back to the text.
+    if (!acceptUnkeptCharacters())
+        return;
     const Answer answer =
         m_dialogs.messageBox(CommandTexts::AskPutPassword, Buttons::YesNoCancel, Icon::Question);
     if (answer == Answer::Cancel)

@@ -74,7 +74,25 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
     // The loaded file now ends as written (a panel save over it ends it in CR LF).
     if (path == m_state.LineEndPath)
         m_state.LineEnd = lineEnd.toByteArray();
+    // ...and is a plain file no more.
+    if (path == m_state.PlainPath)
+        m_state.PlainPath.clear();
+    m_window.textSaved();
     return true;
+}
+
+bool WindowCommands::acceptUnkeptCharacters()
+{
+    DocumentCodePage::Unkept unkept;
+    {
+        BusyScope busy(m_window);
+        unkept = DocumentCodePage::unkeptCharacters(m_window.editorText());
+    }
+    if (unkept.count == 0)
+        return true;
+    return m_dialogs.messageBox(CommandMessages::unkeptCharacters(unkept.count, unkept.first),
+                                UserDialogs::Buttons::YesNo,
+                                UserDialogs::Icon::Warning) == UserDialogs::Answer::Yes;
 }
 
 bool WindowCommands::askUntilVerified(const QString& prompt, const QString& verifier)

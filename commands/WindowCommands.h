@@ -23,6 +23,11 @@ protected:
     // `lineEnd`; a failure is shown to the user with its reason and returns false.
     bool saveEditorText(const QString& path, QByteArrayView lineEnd = DocumentFiles::CrLf);
 
+    // Before a save: when the editor's text holds characters that the
+    // document's code page has no code for, says how many and which comes
+    // first, and asks whether to save them as "?". False when the user says no.
+    bool acceptUnkeptCharacters();
+
     // Asks `prompt` (masked) until the answer verifies against `verifier`; false
     // when the user cancels. A wrong or empty answer asks again.
     bool askUntilVerified(const QString& prompt, const QString& verifier);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -710,6 +711,40 @@ QString toEditorText(QByteArrayView document)
 QByteArray fromEditorText(QStringView editor)
 {
     return encodeText<true>(editor);
+}
+
+Unkept unkeptCharacters(QStringView editor)
+{
+    const CodeTables& t = tables();
+    const char16_t* src = editor.utf16();
+    const qsizetype n = editor.size();
+    Unkept unkept;
+    qsizetype i = 0;
+    while (i < n) {
+        // Most of a text is ASCII, which the page keeps: four characters at a time.
+        if (i + 4 <= n) {
+            std::uint64_t four;
+            std::memcpy(&four, src + i, sizeof four);
+            if ((four & 0xFF80FF80FF80FF80u) == 0) {
+                i += 4;
+                continue;
+            }
+        }
+        const char16_t c = src[i++];
+        char32_t lost = 0;
+        if (QChar::isSurrogate(c)) {
+            lost = c;
+            if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(src[i]))
+                lost = QChar::surrogateToUcs4(c, src[i++]);
+        } else if (t.fromEditor[c] == Unmappable && c != u'?') {
+            lost = c;
+        } else {
+            continue;
+        }
+        if (unkept.count++ == 0)
+            unkept.first = lost;
+    }
+    return unkept;
 }
 
 bool kernelAvailable(Kernel kernel)

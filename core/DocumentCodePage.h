@@ -33,9 +33,18 @@ QString toEditorText(QByteArrayView document);
 // Plane included.
 QByteArray fromEditorText(QStringView editor);
 
+// The characters of an editor text that fromEditorText writes as "?" because
+// the page has no code for them: how many (a surrogate pair counts once, as it
+// gives one "?"), and the first of them (a lone surrogate as itself).
+struct Unkept {
+    qsizetype count = 0;
+    char32_t first = 0;
+};
+Unkept unkeptCharacters(QStringView editor);
+
 // The code page alone, without touching line breaks. The program itself
-// crosses only through the two calls above; these are the oracle the tests and
-// the fuzzer hold the kernels and the line-end table against.
+// crosses only through toEditorText and fromEditorText; these are the oracle
+// the tests and the fuzzer hold the kernels and the line-end table against.
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 

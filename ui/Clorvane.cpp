@@ -5,6 +5,7 @@
 #include "ClickNotifier.h"
 #include "CommandTexts.h"
 #include "DocumentEditor.h"
+#include "FileDrop.h"
 #include "FontSubstitutions.h"
 #include "MenuMnemonics.h"
 #include "panel/DirectoryList.h"
@@ -124,11 +125,19 @@ void Clorvane::wireEvents()
     connect(mnuouvrir, &QAction::triggered, this, [this] { m_documentCommands.open(); });
     connect(mnuenr, &QAction::triggered, this, [this] { m_documentCommands.save(); });
     connect(mnuenreg, &QAction::triggered, this, [this] { m_savePanel->show(); });
-    connect(mnuquitter, &QAction::triggered, this, &QWidget::close);
+    connect(mnuquitter, &QAction::triggered, this, &Clorvane::quit);
     connect(mnuabout, &QAction::triggered, this, [this] { frmAbout::showModal(this); });
     connect(Label2, &PressableLabel::pressed, this, [this] { setOuterHeight(PanelHiddenHeight); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_savePanelCommands.panelSave(); });
     connect(new ClickNotifier(Text2), &ClickNotifier::clicked, Text2, &QLineEdit::clear);
+
+    // Files dropped anywhere on the window; the two text boxes would type in
+    // their addresses.
+    auto* drop = new FileDrop(this);
+    for (QWidget* target :
+         {static_cast<QWidget*>(this), Text1->viewport(), static_cast<QWidget*>(Text2)})
+        drop->watch(target);
+    connect(drop, &FileDrop::dropped, this, &Clorvane::openDropped);
 }
 
 void Clorvane::createKeyboard()
@@ -203,6 +212,12 @@ QString Clorvane::editorText() const
 void Clorvane::setEditorText(QString text)
 {
     Text1->setDocumentText(std::move(text));
+    Text1->document()->setModified(false);
+}
+
+void Clorvane::textSaved()
+{
+    Text1->document()->setModified(false);
 }
 
 void Clorvane::enableSave()
@@ -239,4 +254,36 @@ void Clorvane::setBusy(bool busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+void Clorvane::quit()
+{
+    // Closing the window asks nothing; Quitter sits next to Enregistrer, and
+    // Ctrl+Q next to Ctrl+S.
+    if (Text1->document()->isModified() &&
+        m_dialogs.messageBox(UiTexts::QuitWithoutSaving, UserDialogs::Buttons::YesNo,
+                             UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
+        return;
+    close();
+}
+
+void Clorvane::openFile(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
+        m_documentCommands.load(path);
+    else
+        m_documentCommands.open(path);
+}
+
+void Clorvane::openDropped(const QList<QUrl>& addresses)
+{
+    const auto refuse = [this](const QString& message) {
+        m_dialogs.messageBox(message, UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
+    };
+    if (addresses.size() != 1)
+        return refuse(UiTexts::DropOneFileOnly.arg(addresses.size()));
+    const QUrl& address = addresses.first();
+    if (!address.isLocalFile())
+        return refuse(UiTexts::DropNotLocal.arg(address.toDisplayString()));
+    openFile(address.toLocalFile());
 }

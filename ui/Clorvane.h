@@ -9,7 +9,9 @@
 #include "QtUserDialogs.h"
 #include "SavePanelCommands.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <memory>
 
@@ -44,12 +46,21 @@ public:
     void setTitle(const QString& title) override;
     QString editorText() const override;
     void setEditorText(QString text) override;
+    void textSaved() override;
     void enableSave() override;
     OpenFileDialog& Comm() override { return m_comm; }
     QString directoryPath() const override;
     QString nameText() const override;
     void setOuterHeight(int twips) override;
     void setBusy(bool busy) override;
+
+    // A file that arrives from outside the menus, dropped on the window or
+    // named on the command line: a ".sec" document is loaded as Charger loads
+    // it, any other file opened as Ouvrir opens it.
+    void openFile(const QString& path);
+    // What a drop brings: one file of this computer is opened; several, or an
+    // address elsewhere, are refused with a message and change nothing.
+    void openDropped(const QList<QUrl>& addresses);
 
 private:
     void createControls();
@@ -59,6 +70,8 @@ private:
     void describeControls();
     // The designed width, and the height that keeps the save panel out of sight.
     void layOut();
+    // Quitter: asks first when the editor holds unsaved edits.
+    void quit();
 
     DocumentState m_state;
     PasswordStore m_store;

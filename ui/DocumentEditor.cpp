@@ -5,6 +5,9 @@
 #include "LineEndEditing.h"
 #include "LongLines.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -52,6 +55,38 @@ QFont editorFont()
     return font;
 }
 
+// The key right of 9 on the top row, by its number on X11 and Wayland alike
+// (the kernel's KEY_0 plus 8): 0 on most keyboards, but "à" unshifted on a
+// French AZERTY one, where its 0 needs Shift.
+constexpr quint32 TopRowZeroKey = 19;
+
+// The area the text is drawn in passes the focus on to the editor, and Qt
+// would announce it as focused too, a second object beside the editor.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && qobject_cast<DocumentEditor*>(widget->parentWidget()) &&
+        static_cast<DocumentEditor*>(widget->parentWidget())->viewport() == widget)
+        return new ViewportAccessible(widget);
+    return nullptr;
+}
+
 } // namespace
 
 DocumentEditor::DocumentEditor(QWidget* parent)
@@ -62,6 +97,8 @@ DocumentEditor::DocumentEditor(QWidget* parent)
     setFont(editorFont());
     addZoomKeys();
     viewport()->installEventFilter(this);
+    // Installing the same factory again leaves one copy.
+    QAccessible::installFactory(accessibleFor);
 }
 
 void DocumentEditor::addZoomKeys()
@@ -74,6 +111,18 @@ void DocumentEditor::addZoomKeys()
     connect(zoomOut, &QShortcut::activated, this, [this] { zoomBy(-1); });
     auto* zoomReset = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
     connect(zoomReset, &QShortcut::activated, this, &DocumentEditor::resetZoom);
+    // Ctrl+0 is also taken by its key, whatever character the keyboard puts
+    // on it, from any control of the window (eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool DocumentEditor::isTopRowZero(QObject* receiver, const QKeyEvent& key) const
+{
+    if (key.nativeScanCode() != TopRowZeroKey || key.key() == Qt::Key_0 ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && widget->window() == window();
 }
 
 void DocumentEditor::zoomBy(int points)
@@ -94,6 +143,11 @@ void DocumentEditor::resetZoom()
 
 bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress &&
+        isTopRowZero(watched, *static_cast<QKeyEvent*>(event))) {
+        resetZoom();
+        return true;
+    }
     // The wheel over the text, taken before the editor scrolls with it.
     if (event->type() == QEvent::Wheel && watched == viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -256,6 +310,14 @@ void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
 void DocumentEditor::keyPressEvent(QKeyEvent* event)
 {
     const auto handle = [this, event] {
+        // Redo as Ctrl+Shift+Z does, for users of systems where Ctrl+Y is redo;
+        // taken here, as the editor takes its own keys, and not as a shortcut,
+        // which needs a window the desktop says is active.
+        if (event->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
+            redo();
+            event->accept();
+            return;
+        }
         if (!isReadOnly() && editKeepingLineEnds(event)) {
             event->accept();
             ensureCursorVisible();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class LongLines;
+class QKeyEvent;
 
 // The editor `Text1`. A document may hold three kinds of line end (CR LF, a
 // lone LF, a lone CR) and must come back byte for byte, but Qt's text document
@@ -27,7 +28,9 @@ class LongLines;
 //
 // It takes its font from the form it is on, laid out without shaping, and its
 // text can be made larger or smaller: Ctrl+plus (or Ctrl+=), Ctrl+minus and
-// Ctrl+0 work from anywhere in its window, Ctrl with the wheel over the text.
+// Ctrl+0 work from anywhere in its window, Ctrl with the wheel over the text;
+// Ctrl+0 is taken by its key, so that it works where the key gives another
+// character. Ctrl+Y redoes as Ctrl+Shift+Z does.
 class DocumentEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -72,6 +75,9 @@ private:
     std::optional<Dragged> m_dragged;
 
     void addZoomKeys();
+    // Ctrl and the key where 0 is, in a control of this window, whatever
+    // character it gives (a Ctrl+0 that gives 0 is the shortcut's).
+    bool isTopRowZero(QObject* receiver, const QKeyEvent& key) const;
 
     int m_wheelZoom = 0; // eighths of a degree not yet turned into a zoom step
     // True from the moment a text with a lone LF or CR was set: only then can

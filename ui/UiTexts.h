@@ -50,4 +50,37 @@ inline const QString UnreadableDirectory =
 inline const QString UnreadableDrive = QStringLiteral(
     "Le lecteur « %1 » ne peut pas être lu : il n'est pas prêt ou l'accès est refusé.");
 
+// Quitter while the editor holds edits that were not saved.
+inline const QString QuitWithoutSaving =
+    QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
+                   "Quitter sans les enregistrer ?");
+
+// A file dropped on the window. %1 is how many were dropped.
+inline const QString DropOneFileOnly =
+    QStringLiteral("%1 fichiers ont été déposés, mais un seul peut être ouvert à la fois.\n\n"
+                   "Rien n'a été ouvert ; déposez-les un par un.");
+// %1 is the address.
+inline const QString DropNotLocal =
+    QStringLiteral("« %1 » n'est pas un fichier de cet ordinateur : il ne peut pas être ouvert."
+                   "\n\nRien n'a été ouvert.");
+
+// The command line. %1 is the program as it was started.
+inline const QString Usage = QStringLiteral(
+    "Utilisation : %1 [FICHIER]\n"
+    "Clorvane, éditeur de texte qui garde les documents dans des fichiers .sec brouillés.\n"
+    "\n"
+    "  FICHIER        un document .sec, chargé comme par « Charger un document .sec »,\n"
+    "                 ou tout autre fichier, ouvert comme par « Ouvrir »\n"
+    "  -h, --help     affiche cette aide et s'arrête\n"
+    "  -v, --version  affiche la version et s'arrête\n");
+// %1 is the version.
+inline const QString VersionLine = QStringLiteral("Clorvane %1\n");
+// %1 is the program as it was started, %2 the option.
+inline const QString UnknownOption =
+    QStringLiteral("%1 : option inconnue « %2 » ; « %1 --help » donne les options\n");
+// %1 is the program as it was started, %2 how many files were named.
+inline const QString SeveralFiles =
+    QStringLiteral("%1 : un seul fichier peut être ouvert à la fois, et %2 ont été donnés ; "
+                   "rien n'a été ouvert\n");
+
 } // namespace UiTexts

@@ -481,6 +481,8 @@ public:
     {
         window.comm.choose(loaded);
         commands.open();
+        // Opened as plain text, so Enregistrer asks before scrambling it.
+        dialogs.message(Texts::ScramblePlainFile.arg(loaded), Answer::Yes);
     }
     void loadAnotherFile()
     {
@@ -580,7 +582,9 @@ TEST_F(OpenTest, CancelOrUnreadableFileLeavesTheWindowUntouched)
 
 class SaveTest : public CommandsFixture {};
 
-TEST_F(SaveTest, WritesTheScrambledEditorTextOverThePlainFileNamedInTheTitle)
+// A plain file that Ouvrir showed turns into scrambled bytes only once the user
+// says so; once written it is a secured document, and the next Save asks nothing.
+TEST_F(SaveTest, OverAPlainFileAsksFirstAndWritesTheScrambledTextOnlyOnOui)
 {
     const QString doc = path(QStringLiteral("a.sec"));
     writeSecured(doc, QByteArray("secured"));
@@ -593,14 +597,85 @@ TEST_F(SaveTest, WritesTheScrambledEditorTextOverThePlainFileNamedInTheTitle)
     window.comm.choose(plain);
     commands.open();
     window.text = QStringLiteral("édité\nici");
+    const QString question = Texts::ScramblePlainFile.arg(plain);
+    EXPECT_TRUE(question.contains(QStringLiteral("« ") + plain + QStringLiteral(" »")));
+    EXPECT_TRUE(question.contains(QStringLiteral("plus lisible comme texte ordinaire")));
 
+    dialogs.message(question, Answer::No);
     commands.save();
+    EXPECT_TRUE(dialogs.finished());
+    EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(readBytes(plain), QByteArray("plain")) << "Non writes nothing";
 
+    dialogs.message(question, Answer::Yes);
+    commands.save();
+    EXPECT_TRUE(dialogs.finished());
     EXPECT_EQ(readBytes(plain), securedBytes("\xE9"
                                              "dit\xE9\r\nici"));
     EXPECT_EQ(window.title(), plain);
     EXPECT_TRUE(store.read(plain).verifier.isEmpty()) << "Save never touches the store";
     EXPECT_FALSE(QFile::exists(plain + QStringLiteral(".sec")));
+
+    window.text = QStringLiteral("encore");
+    commands.save();
+    EXPECT_EQ(readBytes(plain), securedBytes("encore"));
+}
+
+// The question belongs to the file Ouvrir showed, not to a name: the document
+// Charger loaded back, and the same path loaded after it was opened, ask nothing.
+TEST_F(SaveTest, ALoadedDocumentIsWrittenWithoutTheQuestion)
+{
+    const QString doc = path(QStringLiteral("a.sec"));
+    writeSecured(doc, QByteArray("secured"));
+    window.comm.choose(doc);
+    commands.open();
+    window.comm.choose(doc);
+    commands.load();
+    window.text = QStringLiteral("neuf");
+    commands.save();
+    EXPECT_EQ(readBytes(doc), securedBytes("neuf"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+}
+
+// Characters with no code in the page are written as "?" only once the user
+// knows: how many, and the first of them with its number.
+TEST_F(SaveTest, CharactersThePageCannotKeepAreSavedAsQuestionMarksOnlyOnOui)
+{
+    const QString doc = path(QStringLiteral("a.sec"));
+    writeSecured(doc, QByteArray("avant"));
+    window.comm.choose(doc);
+    commands.load();
+    const struct {
+        QString text;
+        QString message;
+        QByteArray saved;
+    } cases[] = {
+        {QStringLiteral("r\u00E9sistance \u03A9 ?"),
+         QStringLiteral("Le texte contient un caractère que les documents .sec ne peuvent pas "
+                        "garder : « Ω » (U+03A9). Il sera enregistré comme « ? ».\n\n"
+                        "Enregistrer quand même ?"),
+         "r\xE9sistance ? ?"},
+        {QStringLiteral("\U0001F600 \u4E2D\u2028\u03A9"),
+         QStringLiteral("Le texte contient 3 caractères que les documents .sec ne peuvent pas "
+                        "garder, le premier étant « \U0001F600 » (U+1F600). Ils seront "
+                        "enregistrés comme « ? ».\n\nEnregistrer quand même ?"),
+         "? ?\n?"},
+    };
+    for (const auto& c : cases) {
+        window.text = c.text;
+        dialogs.message(c.message, Answer::No);
+        commands.save();
+        EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
+        EXPECT_EQ(readBytes(doc), securedBytes("avant")) << "Non writes nothing";
+        EXPECT_EQ(window.savedTexts, 0) << "the edits are still unsaved";
+        dialogs.message(c.message, Answer::Yes);
+        commands.save();
+        EXPECT_TRUE(dialogs.finished());
+        EXPECT_EQ(window.savedTexts, 1);
+        window.savedTexts = 0;
+        EXPECT_EQ(readBytes(doc), Module1::CryptText(c.saved) + "\r\n");
+        writeSecured(doc, QByteArray("avant"));
+    }
 }
 
 TEST_F(SaveTest, DefaultTitleWritesNothingAndPointsToSaveAs)

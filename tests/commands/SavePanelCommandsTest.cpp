@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandMessages.h"
 #include "CommandsFixture.h"
 #include "CommandTexts.h"
 
@@ -164,6 +165,27 @@ TEST_F(SavePanelTest, CancelSavesNothingAndKeepsThePanel)
     EXPECT_EQ(window.height, DocumentWindow::PanelShownHeight);
     EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::YesNoCancel);
     EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Question);
+}
+
+// Asked before the password question, so that Non leaves the text to be
+// mended with the panel still there, and no password was typed for nothing.
+TEST_F(SavePanelTest, CharactersThePageCannotKeepAreAskedAboutFirst)
+{
+    window.text = QStringLiteral("\u03A9 = 1 \u03A9");
+    const QString question = CommandMessages::unkeptCharacters(2, U'\u03A9');
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Le texte contient 2 caractères")));
+
+    dialogs.message(question, Answer::No);
+    panel.panelSave();
+    EXPECT_TRUE(dialogs.finished());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(window.height, DocumentWindow::PanelShownHeight);
+
+    dialogs.message(question, Answer::Yes).message(Texts::AskPutPassword, Answer::No);
+    panel.panelSave();
+    EXPECT_TRUE(dialogs.finished());
+    EXPECT_EQ(readBytes(target), securedBytes("? = 1 ?"));
+    EXPECT_EQ(window.height, DocumentWindow::PanelHiddenHeight);
 }
 
 TEST_F(SavePanelTest, PlainSaveWritesTheFileAndTouchesNoStateOrEntry)

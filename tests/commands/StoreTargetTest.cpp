@@ -47,7 +47,8 @@ TEST_F(StoreTargetTest, SaveAfterLoadOrOpenOfTheStoreIsRefused)
         commands.open();
         ASSERT_EQ(window.title(), name);
         window.text = QStringLiteral("écrasé");
-        dialogs.message(Texts::WouldReplaceStore.arg(name));
+        dialogs.message(Texts::ScramblePlainFile.arg(name), Answer::Yes)
+            .message(Texts::WouldReplaceStore.arg(name));
         commands.save();
         expectStoreKept();
     }

@@ -92,6 +92,9 @@ struct UnmappableCase {
     const char* name;
     QString text;
     QByteArray expected;
+    // What unkeptCharacters reports before a save.
+    qsizetype unkept;
+    char32_t first;
 };
 
 void PrintTo(const UnmappableCase& c, std::ostream* os)
@@ -106,24 +109,30 @@ TEST_P(Unmappable, BecomesOneQuestionMarkPerCharacter)
     const UnmappableCase& c = GetParam();
     EXPECT_EQ(encode(c.text), c.expected);
     EXPECT_EQ(fromEditorText(c.text), c.expected);
+    const Unkept unkept = unkeptCharacters(c.text);
+    EXPECT_EQ(unkept.count, c.unkept);
+    EXPECT_EQ(unkept.first, c.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, Unmappable,
     ::testing::Values(
-        UnmappableCase{"Emoji", QStringLiteral("a\U0001F600b"), "a?b"},
-        UnmappableCase{"TwoEmoji", QStringLiteral("\U0001F600\U0001F4A9"), "??"},
-        UnmappableCase{"Cjk", QStringLiteral("x\u4E2Dy"), "x?y"},
-        UnmappableCase{"Cyrillic", QStringLiteral("\u0416"), "?"},
+        UnmappableCase{"Emoji", QStringLiteral("a\U0001F600b"), "a?b", 1, 0x1F600},
+        UnmappableCase{"TwoEmoji", QStringLiteral("\U0001F600\U0001F4A9"), "??", 2, 0x1F600},
+        UnmappableCase{"Cjk", QStringLiteral("x\u4E2Dy"), "x?y", 1, 0x4E2D},
+        UnmappableCase{"Cyrillic", QStringLiteral("\u0416"), "?", 1, 0x0416},
         // U+0080 and U+0098 are not in the page even though 0x80 and 0x98 are bytes of it.
-        UnmappableCase{"C1WithoutCode", QString(QChar(0x0080)) + QChar(0x0098), "??"},
-        UnmappableCase{"LoneHighSurrogate", QString(QChar(0xD83D)) + u'z', "?z"},
-        UnmappableCase{"LoneLowSurrogate", QString(QChar(0xDE00)) + u'z', "?z"},
-        UnmappableCase{"HighSurrogateAtEnd", QString(u'z') + QChar(0xD83D), "z?"},
+        UnmappableCase{"C1WithoutCode", QString(QChar(0x0080)) + QChar(0x0098), "??", 2, 0x0080},
+        UnmappableCase{"LoneHighSurrogate", QString(QChar(0xD83D)) + u'z', "?z", 1, 0xD83D},
+        UnmappableCase{"LoneLowSurrogate", QString(QChar(0xDE00)) + u'z', "?z", 1, 0xDE00},
+        UnmappableCase{"HighSurrogateAtEnd", QString(u'z') + QChar(0xD83D), "z?", 1, 0xD83D},
         UnmappableCase{"HighBeforePair", QString(QChar(0xD83D)) + QStringLiteral("\U0001F600"),
-                       "??"},
+                       "??", 2, 0xD83D},
         UnmappableCase{"Accented", QStringLiteral("\u00E9t\u00E9 \u20AC"),
-                       QByteArray("\xE9t\xE9 \x80")}),
+                       QByteArray("\xE9t\xE9 \x80"), 0, 0},
+        // A question mark of the text is kept.
+        UnmappableCase{"KeptQuestionMark", QStringLiteral("o\u00F9 ?\u0416"), "o\xF9 ??", 1,
+                       0x0416}),
     CaseName());
 
 // Every kernel the processor has, one after the other, with the one in use
@@ -472,6 +481,31 @@ TEST(DocumentCodePage, EveryKernelEncodesAnyEditorTextAsThePortableOne)
             ASSERT_EQ(fromEditorText(editor), document) << round;
             ASSERT_EQ(encode(editor), encoded) << round;
         });
+    }
+}
+
+TEST(DocumentCodePage, UnkeptCharactersAreTheQuestionMarksAnEncodingAdds)
+{
+    EXPECT_EQ(unkeptCharacters(u"\n\u2028\u2029\r").count, 0) << "every line break is kept";
+    Generator generate;
+    for (int round = 0; round < 3000; ++round) {
+        const QString editor = generate.editorText(round % 160);
+        const Unkept unkept = unkeptCharacters(editor);
+        const qsizetype added = fromEditorText(editor).count('?') - editor.count(u'?');
+        ASSERT_EQ(unkept.count, added) << round;
+        // The first, found one character (or pair) at a time.
+        char32_t first = 0;
+        for (qsizetype i = 0; i < editor.size() && !first; ++i) {
+            const qsizetype length = editor[i].isHighSurrogate() && i + 1 < editor.size() &&
+                                             editor[i + 1].isLowSurrogate()
+                                         ? 2
+                                         : 1;
+            const QStringView one = QStringView(editor).mid(i, length);
+            if (one != u"?" && fromEditorText(one).contains('?'))
+                first = length == 2 ? QChar::surrogateToUcs4(one[0], one[1]) : one[0].unicode();
+            i += length - 1;
+        }
+        ASSERT_EQ(unkept.first, first) << round;
     }
 }
 

@@ -28,7 +28,8 @@ bin=bin/clorvane
 desktop=share/applications/$app_id.desktop
 icon=share/icons/hicolor/scalable/apps/$app_id.svg
 metainfo=share/metainfo/$app_id.metainfo.xml
-for f in "$bin" "$desktop" "$icon" "$metainfo" share/man/man1/clorvane.1.gz \
+mime=share/mime/packages/$app_id.xml
+for f in "$bin" "$desktop" "$icon" "$metainfo" "$mime" share/man/man1/clorvane.1.gz \
   share/doc/clorvane/copyright share/doc/clorvane/changelog.gz; do
   expect_file "$f"
 done
@@ -36,7 +37,7 @@ done
 
 desktop-file-validate "$root/$desktop" || fail "desktop-file-validate rejects $desktop"
 # The menu finds the program and the icon only through these two keys.
-grep -qx "Exec=clorvane" "$root/$desktop" || fail "$desktop does not start clorvane"
+grep -qx "Exec=clorvane %f" "$root/$desktop" || fail "$desktop does not start clorvane with the file"
 grep -qx "Icon=$app_id" "$root/$desktop" || fail "$desktop does not name the icon $app_id"
 
 appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli rejects $metainfo"
@@ -48,6 +49,15 @@ grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/$metainfo" 
     fail "$metainfo does not name the licence"
 grep -qx "License: GPL-3+" "$root/share/doc/clorvane/copyright" ||
     fail "the copyright file does not name the licence"
+
+# A double-click on a .sec file starts the program: the desktop file claims the
+# type that the shared-mime-info definition gives every *.sec name.
+mime_type=application/x-clorvane-sec
+grep -qx "MimeType=$mime_type;" "$root/$desktop" || fail "$desktop does not claim $mime_type"
+xmllint --noout "$root/$mime" || fail "$mime is not well-formed XML"
+update-mime-database "$root/share/mime" || fail "update-mime-database rejects $mime"
+grep -qx "$mime_type:\*.sec" "$root/share/mime/globs" || fail "*.sec is not $mime_type after update-mime-database"
+grep -q "<mediatype>$mime_type</mediatype>" "$root/$metainfo" || fail "$metainfo does not name $mime_type"
 
 xmllint --noout "$root/$icon" || fail "$icon is not well-formed XML"
 rsvg-convert -w 48 -h 48 "$root/$icon" -o "$stage/icon.png" || fail "$icon does not render"

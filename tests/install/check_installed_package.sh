@@ -53,6 +53,21 @@ run_clean() {
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" "$@"
 }
 
+# The version is answered in a terminal with no display at all.
+[ "$(run_clean /usr/bin/clorvane --version)" = "Clorvane $version" ] ||
+  fail "the installed program does not answer --version with Clorvane $version"
+
+# The desktop's triggers have taken in the type of .sec files and the program
+# that opens it (where the machine has the tools they run).
+mime_type=application/x-clorvane-sec
+if [ -f /usr/share/mime/globs ]; then
+  grep -qx "$mime_type:\*.sec" /usr/share/mime/globs || fail "the mime database does not know *.sec"
+fi
+if [ -f /usr/share/applications/mimeinfo.cache ]; then
+  grep -q "^$mime_type=.*org.clorvane.Clorvane.desktop" /usr/share/applications/mimeinfo.cache ||
+    fail "the desktop database does not open $mime_type with Clorvane"
+fi
+
 status=0
 run_clean QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/clorvane >"$scratch/offscreen.log" 2>&1 ||
   status=$?

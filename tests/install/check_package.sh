@@ -50,6 +50,7 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/clorvane ./usr/share/applications/$app_id.desktop \
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml \
+  ./usr/share/mime/packages/$app_id.xml \
   ./usr/share/man/man1/clorvane.1.gz ./usr/share/doc/clorvane/copyright \
   ./usr/share/doc/clorvane/changelog.gz; do
   grep -qx "$path" <<<"$contents" || fail "package lacks $path"

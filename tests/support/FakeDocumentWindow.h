@@ -44,6 +44,7 @@ public:
         text = std::move(newText);
         ++textSets;
     }
+    void textSaved() override { ++savedTexts; }
     void enableSave() override { saveEnabled = true; }
     OpenFileDialog& Comm() override { return comm; }
     QString directoryPath() const override { return directory; }
@@ -59,6 +60,7 @@ public:
     FakeOpenFileDialog comm;
     QString text;
     int textSets = 0;
+    int savedTexts = 0;
     bool saveEnabled = false;
     QString directory;
     QString name;

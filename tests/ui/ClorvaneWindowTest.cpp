@@ -215,14 +215,65 @@ TEST_F(ClorvaneWindowTest, WaitCursorNestsAcrossBusyCalls)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ClorvaneWindowTest, QuitterClosesTheWindowWithoutAsking)
+// Quitter asks before it drops edits that were never saved; a text just
+// loaded or saved, and closing the window, ask nothing.
+TEST_F(ClorvaneWindowTest, QuitterAsksOnlyWhileTheEditorHoldsUnsavedEdits)
 {
-    window->setEditorText(QStringLiteral("non enregistré"));
-    ModalDriver driver;
-    entry("mnuquitter")->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(driver.seen().isEmpty());
+    auto* editor = control<QPlainTextEdit>("Text1");
+    const QString question = QStringLiteral(
+        "Le texte a des modifications qui n'ont pas été enregistrées.\n\nQuitter sans les "
+        "enregistrer ?");
+    const QString document = path(QStringLiteral("lettre.sec"));
+    writeBytes(document, securedBytes("Madame,"));
+    window->openFile(document);
+    ASSERT_EQ(window->title(), document);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" bonjour"));
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::click(QMessageBox::No));
+        entry("mnuquitter")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(driver.texts(), QStringList{question});
+        ASSERT_EQ(driver.seen().size(), 1);
+        QStringList buttons = driver.seen()[0].buttonTexts;
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Non"), QStringLiteral("&Oui")}));
+        EXPECT_TRUE(window->isVisible()) << "Non keeps the window and its text";
+        EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral(" bonjour")));
+    }
+    {
+        // Saved: nothing left to lose.
+        ModalDriver driver;
+        entry("mnuenr")->trigger();
+        ASSERT_TRUE(readBytes(document).startsWith(Module1::CryptText("Madame, bonjour")))
+            << driver.texts().join(u'|').toStdString() << editor->toPlainText().toStdString();
+        entry("mnuquitter")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(driver.seen().isEmpty()) << driver.texts().join(u'|').toStdString();
+    }
+    window->show();
+    QTest::keyClicks(editor, QStringLiteral("!"));
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::click(QMessageBox::Yes));
+        entry("mnuquitter")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(driver.texts(), QStringList{question});
+        EXPECT_FALSE(window->isVisible());
+    }
+    window->show();
+    QTest::keyClicks(editor, QStringLiteral("?"));
+    {
+        ModalDriver driver;
+        window->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(driver.seen().isEmpty()) << "closing the window asks nothing";
+    }
 }
 
 } // namespace

@@ -425,11 +425,18 @@ protected:
                                    .arg(model.document.lines.size()));
         }
 
-        // The bytes go to the disk as Enregistrer writes them.
+        // The bytes go to the disk as Enregistrer writes them, once the user
+        // has said Oui to the question about the characters the code page
+        // lacks (日 among the letters, and any a shrunk clipboard holds).
         ModalDriver driver;
+        const bool loses = DocumentCodePage::unkeptCharacters(window->editorText()).count > 0;
+        if (loses)
+            driver.then(ModalDriver::click(QMessageBox::Yes));
         entry("mnuenr")->trigger();
         if (!driver.problems().isEmpty())
             return QStringLiteral("Enregistrer: ") + driver.problems();
+        if (!driver.finished())
+            return QStringLiteral("Enregistrer did not ask before writing 日 as \"?\"");
         const QByteArray saved = readBytes(document);
         if (saved != securedBytes(model.document.bytes()))
             return QStringLiteral("Enregistrer wrote %1 scrambled, expected %2")

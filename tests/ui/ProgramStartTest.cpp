@@ -32,25 +32,103 @@ QProcessEnvironment environmentWithout(const QStringList& names, const TempDir& 
     return environment;
 }
 
-TEST(ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndHowToRunIt)
+QProcessEnvironment withoutDisplay(const TempDir& temp)
+{
+    return environmentWithout({QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                               QStringLiteral("QT_QPA_PLATFORM")},
+                              temp);
+}
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program to its end, which must come soon: none of these shows a window.
+Finished runToEnd(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Finished result;
+    if (!process.waitForFinished(10000)) {
+        ADD_FAILURE() << "still running: " << program.toStdString();
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+TEST(ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndHowToRunItAsItWasStarted)
 {
     TempDir temp;
-    QProcess program;
-    program.setProcessEnvironment(
-        environmentWithout({QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                            QStringLiteral("QT_QPA_PLATFORM")},
-                           temp));
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(CLORVANE_EXECUTABLE), {});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    // Started by its path, and through a link whose name the shell must quote.
+    const QString link = temp.file(QStringLiteral("mon clorvane"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(CLORVANE_EXECUTABLE), link));
+    const struct {
+        QString program;
+        QString hint;
+    } cases[] = {
+        {QStringLiteral(CLORVANE_EXECUTABLE),
+         QStringLiteral("xvfb-run -a " CLORVANE_EXECUTABLE "\n")},
+        {link, QStringLiteral("xvfb-run -a '%1'\n").arg(link)},
+    };
+    for (const auto& c : cases) {
+        const Finished run = runToEnd(c.program, {}, withoutDisplay(temp));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(c.hint)) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("build/app"))) << run.err.toStdString();
+    }
+}
 
-    const QString output = QString::fromUtf8(program.readAll());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_EQ(output.count(QLatin1Char('\n')), 1) << output.toStdString();
-    EXPECT_TRUE(output.endsWith(QLatin1Char('\n')));
-    EXPECT_TRUE(output.contains(QStringLiteral("xvfb-run -a build/app/clorvane")))
-        << output.toStdString();
+TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplayAndEnd)
+{
+    TempDir temp;
+    const struct {
+        QString option;
+        QString starts;
+    } cases[] = {
+        {QStringLiteral("--help"),
+         QStringLiteral("Utilisation : " CLORVANE_EXECUTABLE " [FICHIER]\n")},
+        {QStringLiteral("-h"), QStringLiteral("Utilisation : ")},
+        {QStringLiteral("--version"), QStringLiteral("Clorvane " PROJECT_VERSION_TEXT "\n")},
+        {QStringLiteral("-v"), QStringLiteral("Clorvane " PROJECT_VERSION_TEXT "\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option.toStdString());
+        const Finished run =
+            runToEnd(QStringLiteral(CLORVANE_EXECUTABLE), {c.option}, withoutDisplay(temp));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(c.starts)) << run.out.toStdString();
+        EXPECT_EQ(run.err, QString());
+    }
+}
+
+TEST(ProgramStartTest, AnUnknownOptionOrTwoFilesEndItBeforeAnyWindow)
+{
+    TempDir temp;
+    QProcessEnvironment environment = withoutDisplay(temp);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QStringList cases[] = {
+        {QStringLiteral("--aide")},
+        {QStringLiteral("a.sec"), QStringLiteral("b.txt")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Finished run = runToEnd(QStringLiteral(CLORVANE_EXECUTABLE), arguments, environment);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral(CLORVANE_EXECUTABLE " : ")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+    }
 }
 
 TEST(ProgramStartTest, WithADisplayItShowsTheWindowAndKeepsRunning)

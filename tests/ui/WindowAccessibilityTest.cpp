@@ -3,6 +3,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+
+#include <utility>
 
 namespace {
 
@@ -88,6 +91,150 @@ TEST_F(WindowAccessibilityTest, MasquerOffersAPressActionThatHidesThePanel)
 
     EXPECT_EQ(window->height(), hiddenHeight);
     EXPECT_FALSE(control<QWidget>("Label2")->isVisible());
+}
+
+// Every object a screen reader can reach under `root`, `root` included.
+QList<QAccessibleInterface*> descendants(QAccessibleInterface* root)
+{
+    QList<QAccessibleInterface*> all{root};
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QAccessibleInterface* at = all.at(i);
+        for (int c = 0; c < at->childCount(); ++c)
+            if (QAccessibleInterface* child = at->child(c))
+                all.append(child);
+    }
+    return all;
+}
+
+QString nameOf(QAccessibleInterface* object)
+{
+    const QString name = object->text(QAccessible::Name);
+    return object->object() ? object->object()->objectName() + QLatin1Char(':') + name : name;
+}
+
+QStringList focusedIn(QAccessibleInterface* root)
+{
+    QStringList focused;
+    for (QAccessibleInterface* object : descendants(root))
+        if (object->state().focused)
+            focused.append(nameOf(object));
+    return focused;
+}
+
+TEST_F(WindowAccessibilityTest, TheHiddenPanelsFolderRowsAreNeitherShowingNorFocused)
+{
+    const auto shownRows = [this] {
+        QStringList shown;
+        for (QAccessibleInterface* row : descendants(accessibleOf(dir1())).mid(1))
+            if (!row->state().invisible || row->state().focused)
+                shown.append(nameOf(row));
+        return shown;
+    };
+    EXPECT_EQ(shownRows(), QStringList());
+    entry("mnuenreg")->trigger();
+    EXPECT_FALSE(shownRows().isEmpty()) << "in sight, the rows are there to be read";
+    control<QWidget>("Label2")->setFocus();
+    QTest::keyClick(control<QWidget>("Label2"), Qt::Key_Space);
+    ASSERT_FALSE(dir1()->isVisible());
+    EXPECT_EQ(shownRows(), QStringList());
+}
+
+// One object has the focus, the one that takes the keys: the editor, or the
+// folder list's current row while the list has the focus, never both.
+TEST_F(WindowAccessibilityTest, OnlyTheControlThatTakesTheKeysIsFocused)
+{
+    entry("mnuenreg")->trigger();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAccessibleInterface* root = accessibleOf(window.get());
+    auto* editor = control<QWidget>("Text1");
+    editor->setFocus();
+    EXPECT_EQ(focusedIn(root), QStringList{nameOf(accessibleOf(editor))});
+
+    dir1()->setFocus(Qt::TabFocusReason);
+    const QStringList inList = focusedIn(root);
+    EXPECT_FALSE(inList.contains(nameOf(accessibleOf(editor))));
+    QStringList rows;
+    for (QAccessibleInterface* row : descendants(accessibleOf(dir1())).mid(1))
+        if (row->state().focused)
+            rows.append(row->text(QAccessible::Name));
+    EXPECT_EQ(rows, QStringList{dir1()->currentItem()->text(0)}) << inList.join(u'|').toStdString();
+
+    editor->setFocus();
+    EXPECT_EQ(focusedIn(root), QStringList{nameOf(accessibleOf(editor))});
+}
+
+// How the focus moves, as the focus events tell it: one change for each move,
+// to the control the keys go to, and no row of the folder list that claims the
+// focus before the list itself has it.
+class FocusChanges : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        entry("mnuenreg")->trigger();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        control<QWidget>("Text1")->setFocus();
+        qApp->installEventFilter(&m_focusIns);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&m_focusIns);
+        WindowFixture::TearDown();
+    }
+
+    // The widgets that got the focus since the last look, in order.
+    QStringList focusIns() { return std::exchange(m_focusIns.names, {}); }
+    QStringList focusedRows() const
+    {
+        QStringList rows;
+        for (QAccessibleInterface* row : descendants(accessibleOf(dir1())).mid(1))
+            if (row->state().focused)
+                rows.append(row->text(QAccessible::Name));
+        return rows;
+    }
+
+private:
+    struct FocusIns : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+                names.append(watched->objectName());
+            return false;
+        }
+        QStringList names;
+    } m_focusIns;
+};
+
+TEST_F(FocusChanges, EnteringThePanelFocusesTheDriveListAloneAndTheFolderRowOnlyWithItsList)
+{
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(focusIns(), QStringList{QStringLiteral("Drive1")});
+    EXPECT_EQ(focusedRows(), QStringList());
+    QTest::keyClick(drive1(), Qt::Key_Tab);
+    EXPECT_EQ(focusIns(), QStringList{QStringLiteral("Dir1")});
+    ASSERT_NE(dir1()->currentItem(), nullptr) << "the keys move from the highlighted folder";
+    EXPECT_EQ(focusedRows(), QStringList{dir1()->currentItem()->text(0)});
+    QTest::keyClick(dir1(), Qt::Key_Tab);
+    EXPECT_EQ(focusIns(), QStringList{QStringLiteral("Text2")});
+    EXPECT_EQ(focusedRows(), QStringList());
+    EXPECT_FALSE(dir1()->selectedItems().isEmpty()) << "the highlighted folder stays chosen";
+}
+
+TEST_F(FocusChanges, APanelHiddenWithTheFocusInsideHandsItStraightToTheEditor)
+{
+    const char* starts[] = {"Drive1", "Dir1", "Text2", "Command1", "Label2"};
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        entry("mnuenreg")->trigger();
+        control<QWidget>(start)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control<QWidget>(start)->hasFocus());
+        focusIns();
+        QTest::keyClick(control<QWidget>(start), Qt::Key_Escape);
+        ASSERT_FALSE(dir1()->isVisible());
+        EXPECT_EQ(focusIns(), QStringList{QStringLiteral("Text1")});
+    }
 }
 
 } // namespace

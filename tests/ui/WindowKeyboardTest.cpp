@@ -318,6 +318,11 @@ enum class Zoom {
     InWithEquals,
     Out,
     Reset,
+    // Ctrl and the top row's 0 key of a French keyboard, which gives "à",
+    // where the panel's name box has the focus too; and a "à" on another key.
+    ResetByTheZeroKey,
+    ResetByTheZeroKeyInThePanel,
+    AgraveOnAnotherKey,
     WheelUp,
     WheelDown,
     WheelWithoutCtrl
@@ -336,6 +341,22 @@ void PrintTo(const ZoomCase& c, std::ostream* out)
 
 class EditorZoomTest : public WindowKeyboardTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
+    // The number X11 and Wayland give the key right of 9.
+    static constexpr quint32 TopRowZeroKey = 19;
+
+    // Ctrl and the key with this number, giving "à" as a French layout does,
+    // delivered as the platform delivers it: the shortcut check first.
+    static void pressAgrave(quint32 scanCode)
+    {
+        QWidget* target = focused();
+        ASSERT_NE(target, nullptr);
+        const QString agrave = QStringLiteral("\u00E0");
+        for (QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Agrave, Qt::ControlModifier, scanCode, 0xE0, 0x4, agrave);
+            QApplication::sendEvent(target, &key);
+        }
+    }
+
     void turnWheel(int eighths, Qt::KeyboardModifiers modifiers) const
     {
         QWidget* viewport = text1()->viewport();
@@ -371,6 +392,18 @@ TEST_P(EditorZoomTest, ChangesOnlyTheEditorsTextSize)
         case Zoom::Reset:
             press(Qt::Key_0, Qt::ControlModifier);
             break;
+        case Zoom::ResetByTheZeroKey:
+            pressAgrave(TopRowZeroKey);
+            break;
+        case Zoom::ResetByTheZeroKeyInThePanel:
+            entry("mnuenreg")->trigger();
+            control<QWidget>("Text2")->setFocus();
+            pressAgrave(TopRowZeroKey);
+            text1()->setFocus();
+            break;
+        case Zoom::AgraveOnAnotherKey:
+            pressAgrave(TopRowZeroKey + 30);
+            break;
         case Zoom::WheelUp:
             turnWheel(120, Qt::ControlModifier);
             break;
@@ -405,6 +438,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"CtrlMinus", {Zoom::Out}, -1},
         {"CtrlZeroBringsItBack", {Zoom::In, Zoom::In, Zoom::In, Zoom::Reset}, 0},
         {"CtrlZeroAfterMinus", {Zoom::Out, Zoom::Reset}, 0},
+        {"TheZeroKeyOfAFrenchKeyboard", {Zoom::In, Zoom::In, Zoom::ResetByTheZeroKey}, 0},
+        {"TheZeroKeyInThePanel", {Zoom::Out, Zoom::ResetByTheZeroKeyInThePanel}, 0},
+        {"AgraveOnAnotherKeyIsNoZero", {Zoom::In, Zoom::AgraveOnAnotherKey}, 1},
         {"NeverBelowFourPoints", std::vector<Zoom>(10, Zoom::Out), -4},
         {"CtrlWheelUp", {Zoom::WheelUp, Zoom::WheelUp}, 2},
         {"CtrlWheelDown", {Zoom::WheelDown}, -1},

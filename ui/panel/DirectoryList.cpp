@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/DirectoryList.h"
 
+#include "FocusFrame.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -39,6 +41,8 @@ DirectoryList::DirectoryList(QWidget* parent)
     setExpandsOnDoubleClick(false);
     setIndentation(IndentPixels);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The style draws no frame on an item of a list that has the focus.
+    FocusFrame::showOnCurrentItem(this);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &DirectoryList::openItem);
 }
 
@@ -73,7 +77,8 @@ bool DirectoryList::setPath(const QString& path)
         addItem(current, child.fileName(), child.absoluteFilePath(), false);
 
     expandAll();
-    setCurrentItem(current);
+    showRows(!isHidden());
+    highlight(current);
     // The parent above the current directory and its first subdirectories below.
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
     m_path = absolute;
@@ -83,8 +88,10 @@ bool DirectoryList::setPath(const QString& path)
 
 QString DirectoryList::chosenPath() const
 {
-    const QList<QTreeWidgetItem*> highlighted = selectedItems();
-    return highlighted.isEmpty() ? m_path : pathOf(highlighted.constFirst());
+    // From the selection itself: selectedItems() leaves out the rows hidden
+    // with the list.
+    const QModelIndexList highlighted = selectionModel()->selectedIndexes();
+    return highlighted.isEmpty() ? m_path : pathOf(itemFromIndex(highlighted.constFirst()));
 }
 
 void DirectoryList::relist()
@@ -101,7 +108,7 @@ void DirectoryList::relist()
     }
     for (QTreeWidgetItem* item : items())
         if (pathOf(item) == chosen)
-            setCurrentItem(item);
+            highlight(item);
 }
 
 QTreeWidgetItem* DirectoryList::addItem(QTreeWidgetItem* parent, const QString& text,
@@ -124,15 +131,56 @@ void DirectoryList::openItem(QTreeWidgetItem* item)
     // at the folder that could not be opened.
     for (QTreeWidgetItem* listed : items())
         if (pathOf(listed) == m_path)
-            setCurrentItem(listed);
+            highlight(listed);
     emit unreadable(pathOf(item));
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event)
 {
+    resumeFromHighlight();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         openItem(currentItem());
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+void DirectoryList::highlight(QTreeWidgetItem* item)
+{
+    setCurrentItem(item);
+    if (!hasFocus())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void DirectoryList::resumeFromHighlight()
+{
+    const QModelIndexList highlighted = selectionModel()->selectedIndexes();
+    if (!currentIndex().isValid() && !highlighted.isEmpty())
+        selectionModel()->setCurrentIndex(highlighted.constFirst(), QItemSelectionModel::NoUpdate);
+}
+
+void DirectoryList::focusInEvent(QFocusEvent* event)
+{
+    resumeFromHighlight();
+    QTreeWidget::focusInEvent(event);
+}
+
+void DirectoryList::focusOutEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusOutEvent(event);
+    // A menu or a dialog over the window takes the focus only for a while.
+    if (!hasFocus())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void DirectoryList::setVisible(bool visible)
+{
+    QTreeWidget::setVisible(visible);
+    showRows(!isHidden());
+}
+
+void DirectoryList::showRows(bool shown)
+{
+    for (QTreeWidgetItem* item : items())
+        item->setHidden(!shown);
 }

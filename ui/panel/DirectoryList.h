@@ -34,6 +34,10 @@ public:
     // Every item, from the root down, as the list shows them.
     QList<QTreeWidgetItem*> items() const;
 
+    // While the list is hidden its rows are too, so that assistive
+    // technologies do not read them as showing.
+    void setVisible(bool visible) override;
+
 signals:
     void pathChanged(const QString& path);
     // The user opened a directory that cannot be listed; the list did not move.
@@ -41,6 +45,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The list has a current row, which assistive technologies take for the
+    // focused object, only while it has the focus; the highlighted folder
+    // stays selected all along, and the keys start from it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Every level is always open, so an expand or collapse arrow would promise
     // something the list does not do.
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
@@ -49,6 +58,11 @@ private:
     void openItem(QTreeWidgetItem* item);
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QString& path,
                              bool open);
+    // Highlights `item`, as the current row only while the list has the focus.
+    void highlight(QTreeWidgetItem* item);
+    // Makes the highlighted folder the current row again, for the keys.
+    void resumeFromHighlight();
+    void showRows(bool shown);
 
     QString m_path;
 };

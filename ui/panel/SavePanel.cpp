@@ -117,18 +117,20 @@ QList<QWidget*> SavePanel::controls() const
 void SavePanel::showControlsInSight()
 {
     QWidget* focused = m_window.focusWidget();
-    bool panelHadFocus = false;
     const bool listWasShown = !m_controls.directories.isHidden();
     const int clientHeight = m_window.centralWidget()->height();
-    for (QWidget* control : controls()) {
-        panelHadFocus =
-            panelHadFocus || (focused && (control == focused || control->isAncestorOf(focused)));
-        control->setVisible(m_shown && control->y() < clientHeight);
-    }
-    // Hiding the focused control would hand the focus to whatever comes next;
-    // the user goes on typing in the editor.
-    if (panelHadFocus && !focused->isVisible())
-        m_editor.setFocus();
+    const auto inSight = [&](const QWidget* control) {
+        return m_shown && control->y() < clientHeight;
+    };
+    // The user goes on typing in the editor. The focus goes there before the
+    // control that has it is hidden: hiding it first would hand the focus on
+    // to the next control, and that one to the next as it went, each
+    // announced in turn by a screen reader.
+    for (const QWidget* control : controls())
+        if (focused && (control == focused || control->isAncestorOf(focused)) && !inSight(control))
+            m_editor.setFocus();
+    for (QWidget* control : controls())
+        control->setVisible(inSight(control));
     // However the panel came into sight (the menu, the user's own resize, a
     // restored window), the folders are listed as they are now.
     if (!listWasShown && !m_controls.directories.isHidden() && m_filled)

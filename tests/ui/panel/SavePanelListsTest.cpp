@@ -48,7 +48,11 @@ TEST_F(SavePanelListsTest, ShowsTheAncestorsThenTheSubdirectoriesOfTheCurrentPat
     EXPECT_EQ(DirectoryList::pathOf(items[depth - 1]), top);
     EXPECT_EQ(DirectoryList::pathOf(items[depth]), top + QStringLiteral("/Alpha"));
     EXPECT_EQ(items[depth]->parent(), items[depth - 1]);
-    EXPECT_EQ(dir1()->currentItem(), items[depth - 1]);
+    // Highlighted, and the current row only once the list has the focus.
+    const QModelIndexList highlighted = dir1()->selectionModel()->selectedIndexes();
+    ASSERT_EQ(highlighted.size(), 1);
+    EXPECT_EQ(highlighted.first().data().toString(), QStringLiteral("haut"));
+    EXPECT_EQ(dir1()->currentItem(), nullptr);
     EXPECT_EQ(window->directoryPath(), top);
 }
 
