@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace BenchWindow {
@@ -60,6 +62,16 @@ qint64 loadThroughMenu(Clorvane& window, const QString& path)
     if (!sinceAccepted.isValid())
         qFatal("the load dialog never came: %s", qPrintable(driver.problems()));
     return sinceAccepted.nsecsElapsed();
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)"))
+                                              .match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 } // namespace BenchWindow

@@ -24,4 +24,7 @@ void settle();
 // the nanoseconds from the dialog's acceptance to the text shown.
 qint64 loadThroughMenu(Clorvane& window, const QString& path);
 
+// The process's peak resident memory so far, in KiB (-1 when unknown).
+qint64 peakResidentKiB();
+
 } // namespace BenchWindow

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 
 // Peak memory can only be told apart in a process of its own, so this program
 // does one thing per run and prints its time and the process's peak resident
@@ -23,17 +22,6 @@
 //   setPlainText DIR    setPlainText of the text, read straight into a QString,
 //                       in the same kind of window
 namespace {
-
-qint64 peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(status.readAll());
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(text);
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
 int prepare(const QDir& dir)
 {
@@ -100,7 +88,8 @@ int main(int argc, char** argv)
     }
     const qsizetype shown = BenchWindow::editor(window)->document()->characterCount();
     std::printf("{\"mode\":\"%s\",\"seconds\":%.4f,\"peak_kib\":%lld,\"characters\":%lld}\n",
-                qPrintable(mode), nanoseconds / 1e9, static_cast<long long>(peakResidentKiB()),
+                qPrintable(mode), nanoseconds / 1e9,
+                static_cast<long long>(BenchWindow::peakResidentKiB()),
                 static_cast<long long>(shown));
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -115,10 +117,15 @@ QString followLinks(const QString& path, FileError& error)
     return done.isEmpty() ? QStringLiteral("/") : done;
 }
 
+// Bytes go to the kernel a few MiB at a time, as QFile sends them: one write
+// of hundreds of MiB costs it several times as much as the same bytes in
+// pieces, and far more when memory is short.
+constexpr qint64 WriteChunk = qint64(4) << 20;
+
 bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome)
 {
     while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin<qint64>(size, 1 << 30)),
+        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin(size, WriteChunk)),
                                          static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR)
@@ -260,10 +267,14 @@ QString usableSafetyFolder()
 
 bool copyContent(int from, int to)
 {
-    char buffer[1 << 16];
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[WriteChunk]);
+    if (!buffer) {
+        errno = ENOMEM;
+        return false;
+    }
     qint64 offset = 0;
     for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        const ssize_t got = ::read(from, buffer.get(), WriteChunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -271,7 +282,7 @@ bool copyContent(int from, int to)
         }
         if (got == 0)
             return ::fsync(to) == 0;
-        if (!writeAllAt(to, buffer, got, offset, nullptr))
+        if (!writeAllAt(to, buffer.get(), got, offset, nullptr))
             return false;
         offset += got;
     }

@@ -54,14 +54,39 @@ for _ in $(seq "$load_runs"); do
   done
 done
 
-# A 10 MiB document of one line against the same characters in lines of 80,
-# interleaved, each run in a fresh process.
+# Documents of one line against the same characters in lines of 80, interleaved,
+# each run in a fresh process: letters (no break opportunity anywhere) at three
+# sizes, every other kind of character at the largest, and the letters again on
+# X11 (Xvfb) when xvfb-run is there.
 "$bin/clorvane_bench_long_line" prepare "$work" 2>/dev/null
-for _ in $(seq "$load_runs"); do
-  for name in oneline lines; do
-    "$bin/clorvane_bench_long_line" load "$work" "$name" 2>/dev/null >>"$work/long.jsonl"
+if [ "$quick" = 1 ]; then
+  big=256K mid=25K small=2K kind_runs=1
+else
+  big=10M mid=1M small=102K kind_runs=3
+fi
+kinds="digits repeated spaces tabs cp1252 base64 mix"
+long_runs() { # PLATFORM RUNS TIMES NAME...: each run the median of TIMES Loads in one process
+  local platform=$1 runs=$2 times=$3
+  shift 3
+  local launch=()
+  [ "$platform" = x11 ] && launch=(env QT_QPA_PLATFORM=xcb xvfb-run -a)
+  for _ in $(seq "$runs"); do
+    for name in "$@"; do
+      for shape in one lines; do
+        "${launch[@]}" "$bin/clorvane_bench_long_line" load "$work" "$name-$shape" "$times" 2>/dev/null |
+          jq -c --arg p "$platform" '. + {platform: $p}' >>"$work/long.jsonl"
+      done
+    done
   done
-done
+}
+long_runs offscreen "$load_runs" 1 "letters-$big"
+long_runs offscreen "$load_runs" 9 "letters-$mid" "letters-$small"
+for kind in $kinds; do long_runs offscreen "$kind_runs" 1 "$kind-$big"; done
+x11=0
+if [ "$quick" != 1 ] && command -v xvfb-run >/dev/null; then
+  x11=1
+  long_runs x11 "$load_runs" 1 "letters-$big"
+fi
 
 # Median real time in milliseconds of a Google Benchmark run (the only run in a quick run).
 ms() {
@@ -81,9 +106,10 @@ spread() {
       | "\(min * 100 | round / 100) to \(max * 100 | round / 100)"' "$work/$1.json"
 }
 
-# Median of one field over the runs of one document.
-long_median() {
-  jq -s -r --arg name "$1" --arg field "$2" '[.[] | select(.name == $name) | .[$field]] | sort
+# Median of one field over the runs of one document on one platform.
+long_median() { # NAME FIELD [PLATFORM]
+  jq -s -r --arg name "$1" --arg field "$2" --arg p "${3:-offscreen}" '[.[]
+      | select(.name == $name and .platform == $p) | .[$field]] | sort
       | .[(length - 1) / 2 | floor]' "$work/long.jsonl"
 }
 
@@ -144,26 +170,87 @@ row "peak memory of that Load" \
   "$(awk -v k="$(load_median load peak_kib)" 'BEGIN { print k / 1024 }')" \
   "$(awk -v k="$(load_median setPlainText peak_kib)" 'BEGIN { print k / 1024 }')" \
   "peak memory of that \`setPlainText\`" MiB time 1.1
-long_ms() { awk -v s="$(long_median "$1" "$2")" 'BEGIN { print s * 1000 }'; }
-row "Load of a $([ "$quick" = 1 ] && echo 256 KiB || echo 10 MiB) \".sec\" of one line, to the text shown" \
-  "$(long_ms oneline seconds)" "$(long_ms lines seconds)" \
-  "the same characters in lines of 80" ms time 3
-# The ratio of each run's pair (one line, then lines of 80, run one after the other).
-long_ratios() {
-  jq -s -r '([.[] | select(.name == "oneline") | .seconds]) as $one
-      | ([.[] | select(.name == "lines") | .seconds]) as $lines
+long_ms() { awk -v s="$(long_median "$1" "$2" "${3:-}")" 'BEGIN { print s * 1000 }'; }
+# The lowest and highest of the ratios one line / lines of 80 of each run's pair.
+long_ratios() { # NAME [PLATFORM]
+  jq -s -r --arg name "$1" --arg p "${2:-offscreen}" '
+      [.[] | select(.platform == $p)] as $runs
+      | ([$runs[] | select(.name == $name + "-one") | .seconds]) as $one
+      | ([$runs[] | select(.name == $name + "-lines") | .seconds]) as $lines
       | [range(0; $one | length) | $one[.] / $lines[.]] | sort
-      | "\(first) \(last) \(length)"' "$work/long.jsonl"
+      | "\(first * 100 | round / 100) to \(last * 100 | round / 100)"' "$work/long.jsonl"
 }
-read -r ratio_lo ratio_hi ratio_runs <<<"$(long_ratios)"
-awk -v lo="$ratio_lo" -v hi="$ratio_hi" -v runs="$ratio_runs" 'BEGIN {
-    printf "| that ratio in each of the %d runs, lowest to highest | | | | %.2fx to %.2fx | at most 3x | %s |\n",
-      runs, lo, hi, (hi <= 3 ? "yes" : "no")
+size_label() { case $1 in 10M) echo 10 MiB ;; 1M) echo 1 MiB ;; 102K) echo 100 KiB ;; *) echo "$1" ;; esac; }
+long_row() { # WHAT NAME [PLATFORM]
+  local ratios
+  ratios=$(long_ratios "$2" "${3:-}")
+  awk -v what="$1" -v o="$(long_ms "$2-one" seconds "${3:-}")" \
+    -v l="$(long_ms "$2-lines" seconds "${3:-}")" -v runs="$ratios" 'BEGIN {
+      split(runs, r, " to ")
+      ratio = o / l
+      printf "| %s | %.1f ms | %.1f ms | the same characters in lines of 80 | %.2fx (runs: %s) | at most 3x | %s |\n",
+        what, o, l, ratio, runs, (ratio <= 3 && r[2] <= 3 ? "yes" : "no")
+    }'
+}
+for size in "$big" "$mid" "$small"; do
+  long_row "Load of a $(size_label "$size") \".sec\" of one line of letters (no break opportunity), to the text shown" "letters-$size"
+done
+# Linear growth: from the middle size to the largest, the one-line document's time
+# grows by no more than that of the same characters in lines of 80.
+awk -v ob="$(long_ms "letters-$big-one" seconds)" -v om="$(long_ms "letters-$mid-one" seconds)" \
+  -v lb="$(long_ms "letters-$big-lines" seconds)" -v lm="$(long_ms "letters-$mid-lines" seconds)" \
+  -v from="$(size_label "$mid")" -v to="$(size_label "$big")" 'BEGIN {
+    ratio = (ob / om) / (lb / lm)
+    printf "| growth of that Load from %s to %s (one line: %.1f to %.1f ms) | %.2fx | %.2fx | the growth in lines of 80 (%.1f to %.1f ms) | %.2fx | at most 1.5x | %s |\n",
+      from, to, om, ob, ob / om, lb / lm, lm, lb, ratio, (ratio <= 1.5 ? "yes" : "no")
   }'
-awk -v t="$(long_ms oneline scroll_seconds)" 'BEGIN {
-    printf "| scrolling that one-line document: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
+kind_label() {
+  case $1 in
+    repeated) echo "one letter repeated" ;; cp1252) echo "code-page letters and signs (é, €, ’, «)" ;;
+    base64) echo "the base64 alphabet" ;; mix) echo "all of these mixed, with punctuation" ;;
+    *) echo "$1" ;;
+  esac
+}
+for kind in $kinds; do
+  long_row "Load of a $(size_label "$big") \".sec\" of one line of $(kind_label "$kind"), to the text shown" "$kind-$big"
+done
+if [ "$x11" = 1 ]; then
+  long_row "Load of a $(size_label "$big") \".sec\" of one line of letters, on X11 (Xvfb), to the text shown" "letters-$big" x11
+fi
+awk -v t="$(long_ms "letters-$big-one" scroll_seconds)" 'BEGIN {
+    printf "| scrolling the one-line document of letters: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
       t, (t <= 3000 ? "yes" : "no")
   }'
+for key in typed backspace enter undo; do
+  case $key in
+    typed) what="a character typed" ;; backspace) what="Backspace" ;;
+    enter) what="Enter" ;; undo) what="undo (Ctrl+Z) of a character typed" ;;
+  esac
+  # The slowest kind of line, with its spread over the runs of the letters.
+  awk -v what="$what" -v o="$(long_median "letters-$big-one" "${key}_ms")" \
+    -v l="$(long_median "letters-$big-lines" "${key}_ms")" -v worst="$(jq -s -r --arg f "${key}_ms" \
+      '[.[] | select(.platform == "offscreen" and (.name | endswith("-one"))) | .[$f]] | max' \
+      "$work/long.jsonl")" 'BEGIN {
+      printf "| %s in the middle of the %s line of letters, to the repaint (slowest of every kind and run: %.1f ms) | %.1f ms | 50 ms | the same in lines of 80: %.1f ms | | at most 50 ms | %s |\n",
+        what, "'"$(size_label "$big")"'", worst, o, l, (o <= 50 && worst <= 50 ? "yes" : "no")
+    }'
+done
+row "peak memory of the one-line document of letters (Load, scrolling, keys)" \
+  "$(awk -v k="$(long_median "letters-$big-one" peak_kib)" 'BEGIN { print k / 1024 }')" \
+  "$(awk -v k="$(long_median "letters-$big-lines" peak_kib)" 'BEGIN { print k / 1024 }')" \
+  "the same characters in lines of 80" MiB time 1.2
+# The highest ratio of peak memory over every kind of character.
+jq -s -r '[.[] | select(.platform == "offscreen")] as $runs
+    | [$runs[] | select(.name | endswith("-one")) | .name | rtrimstr("-one")] | unique
+    | map(. as $n | {n: $n,
+        r: (([$runs[] | select(.name == $n + "-one") | .peak_kib] | max)
+            / ([$runs[] | select(.name == $n + "-lines") | .peak_kib] | min))})
+    | max_by(.r) | "\(.n) \(.r)"' "$work/long.jsonl" | while read -r n r; do
+  awk -v n="$n" -v r="$r" 'BEGIN {
+      printf "| peak memory of a one-line document, the highest of every kind and size (%s, its highest run against the lowest of its lines of 80) | | | | %.2fx | at most 1.2x | %s |\n",
+        n, r, (r <= 1.2 ? "yes" : "no")
+    }'
+done
 row "\"&Enregistrer\" of a $editor text from the window" "$(ms save SaveFromWindow)" \
   "$(ms save ToPlainTextAndQSaveFile)" "\`toPlainText()\` + \`QSaveFile\` of as many bytes" ms time 1.3
 speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$editor_mib" \

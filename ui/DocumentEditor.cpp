@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEditor.h"
 
+#include "EditorAccessible.h"
 #include "LineEndEditing.h"
+#include "LongLines.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -54,9 +55,6 @@ QFont editorFont()
     return font;
 }
 
-// Past this many characters a line keeps its shaped glyphs between layouts.
-constexpr int LongLine = 4096;
-
 // The key right of 9 on the top row, by its number on X11 and Wayland alike
 // (the kernel's KEY_0 plus 8): 0 on most keyboards, but "à" unshifted on a
 // French AZERTY one, where its 0 needs Shift.
@@ -93,34 +91,14 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 
 DocumentEditor::DocumentEditor(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_longLines(new LongLines(this))
 {
-    keepLongLinesShaped();
+    EditorAccessible::install();
     setFont(editorFont());
     addZoomKeys();
     viewport()->installEventFilter(this);
     // Installing the same factory again leaves one copy.
     QAccessible::installFactory(accessibleFor);
-}
-
-// Once a line is laid out its layout drops the glyphs it shaped, and every
-// cursor move, scroll step or paint that needs a position in the line shapes
-// all of it again: nothing for lines of a few hundred characters, but a
-// fraction of a second per step for one line of megabytes (a log, a minified
-// file, a base64 blob), which makes the window unusable. Long lines keep their
-// glyphs instead. The document announces a change before it lays it out, so
-// even the first layout of a new text is kept.
-void DocumentEditor::keepLongLinesShaped()
-{
-    QTextDocument* doc = document();
-    connect(doc, &QTextDocument::contentsChange, this, [doc](int position, int, int added) {
-        const QTextBlock last = doc->findBlock(position + added);
-        for (QTextBlock block = doc->findBlock(position); block.isValid(); block = block.next()) {
-            if (block.length() > LongLine)
-                block.layout()->setCacheEnabled(true);
-            if (block == last)
-                break;
-        }
-    });
 }
 
 void DocumentEditor::addZoomKeys()
@@ -188,17 +166,27 @@ bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
 void DocumentEditor::setDocumentText(QString text)
 {
     const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
+    const std::vector<qsizetype> cuts = LongLines::cuts(text);
     m_otherLineEnds = others;
-    if (!others) {
+    m_longLines->setAnyJoin(!cuts.empty());
+    if (!others && cuts.empty()) {
         setPlainText(text);
         return;
     }
-    // Every line break becomes a paragraph break; the text goes in a run of
-    // breaks of one kind at a time, and the paragraphs a run makes take the
-    // block format the cursor has when it goes in.
+    // Every line break becomes a paragraph break, and a long line is cut into
+    // paragraphs joined by joins; the text goes in a run of breaks of one kind
+    // at a time, and the paragraphs a run makes take the block format the
+    // cursor has when it goes in.
     std::vector<Run> runs;
     auto* chars = reinterpret_cast<char16_t*>(text.data());
+    auto cut = cuts.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
+        for (; cut != cuts.end() && *cut == i; ++cut) {
+            if (!runs.empty() && runs.back().lineEnd == LineEnd::Join)
+                runs.back().end = i;
+            else
+                runs.push_back({i, LineEnd::Join});
+        }
         const char16_t c = chars[i];
         if (c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\r')
             continue;
@@ -215,14 +203,35 @@ void DocumentEditor::setDocumentText(QString text)
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     qsizetype from = 0;
+    cut = cuts.begin();
+    LineEnd lastLineEnd = LineEnd::CrLf;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         QTextBlockFormat format;
         format.setProperty(LineEndProperty, int(runs[r].lineEnd));
         cursor.setBlockFormat(format);
+        // A join has no character of its own: each piece goes in, then a break.
+        if (runs[r].lineEnd == LineEnd::Join) {
+            for (; cut != cuts.end() && *cut <= runs[r].end; ++cut) {
+                cursor.insertText(text.sliced(from, *cut - from));
+                cursor.insertBlock();
+                from = *cut;
+            }
+        } else {
+            lastLineEnd = runs[r].lineEnd;
+        }
         // The last line has no line end of its own: it goes in with the last run.
         const qsizetype end = r + 1 < runs.size() ? runs[r].end : text.size();
-        cursor.insertText(from == 0 && end == text.size() ? text : text.sliced(from, end - from));
-        from = end;
+        if (end > from)
+            cursor.insertText(from == 0 && end == text.size() ? text
+                                                              : text.sliced(from, end - from));
+        from = std::max(from, end);
+    }
+    // The last paragraph says the line end of the line before it, as Enter there
+    // would give, never a join.
+    if (!runs.empty() && runs.back().lineEnd == LineEnd::Join) {
+        QTextBlockFormat format;
+        format.setProperty(LineEndProperty, int(lastLineEnd));
+        cursor.setBlockFormat(format);
     }
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
@@ -235,8 +244,9 @@ QString DocumentEditor::documentText() const
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, and gives each paragraph break as U+2029.
     QString text = document()->toRawText();
-    if (!m_otherLineEnds)
+    if (!m_otherLineEnds && !m_longLines->anyJoin())
         return text;
+    std::vector<qsizetype> joins;
     // Blocks share their formats, so each format is read once.
     std::vector<int> lineEndOfFormat;
     for (QTextBlock block = document()->begin(); block.isValid() && block.next().isValid();
@@ -247,10 +257,13 @@ QString DocumentEditor::documentText() const
         if (lineEndOfFormat[index] < 0)
             lineEndOfFormat[index] = block.blockFormat().intProperty(LineEndProperty);
         const auto lineEnd = LineEnd(lineEndOfFormat[index]);
-        if (lineEnd != LineEnd::CrLf)
+        if (lineEnd == LineEnd::Join)
+            joins.push_back(block.position() + block.length() - 1);
+        else if (lineEnd != LineEnd::CrLf)
             text[block.position() + block.length() - 1] =
                 lineEnd == LineEnd::Lf ? QChar(QChar::LineSeparator) : QChar(u'\r');
     }
+    LongLines::removeAt(text, joins);
     return text;
 }
 
@@ -289,26 +302,32 @@ void DocumentEditor::dropEvent(QDropEvent* event)
 
 void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
 {
-    if (LineEndEditing::insertTyped(cursor, text))
+    // A long line typed in goes in pieces.
+    if (m_longLines->insertTyped(cursor, text))
         m_otherLineEnds = true;
 }
 
 void DocumentEditor::keyPressEvent(QKeyEvent* event)
 {
-    // Redo as Ctrl+Shift+Z does, for users of systems where Ctrl+Y is redo;
-    // taken here, as the editor takes its own keys, and not as a shortcut,
-    // which needs a window the desktop says is active.
-    if (event->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
-        redo();
-        event->accept();
-        return;
-    }
-    if (!isReadOnly() && editKeepingLineEnds(event)) {
-        event->accept();
-        ensureCursorVisible();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    const auto handle = [this, event] {
+        // Redo as Ctrl+Shift+Z does, for users of systems where Ctrl+Y is redo;
+        // taken here, as the editor takes its own keys, and not as a shortcut,
+        // which needs a window the desktop says is active.
+        if (event->keyCombination() == (Qt::CTRL | Qt::Key_Y)) {
+            redo();
+            event->accept();
+            return;
+        }
+        if (!isReadOnly() && editKeepingLineEnds(event)) {
+            event->accept();
+            ensureCursorVisible();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    };
+    // The keys that must see the joins of a long line as nothing.
+    if (!m_longLines->keyPress(event, handle))
+        handle();
 }
 
 bool DocumentEditor::editKeepingLineEnds(QKeyEvent* event)
@@ -412,8 +431,9 @@ void DocumentEditor::removeSelected()
 QMimeData* DocumentEditor::createMimeDataFromSelection() const
 {
     // The text document's own export makes a no-break space a plain one. The
-    // selection's characters go out as they are, each line break as "\n".
-    QString text = textCursor().selectedText();
+    // selection's characters go out as they are, the joins of long lines left
+    // out, each line break as "\n".
+    QString text = LongLines::selectedText(textCursor());
     text.replace(QChar::ParagraphSeparator, u'\n');
     auto* data = new QMimeData;
     data->setText(text);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class LongLines;
 class QKeyEvent;
 
 // The editor `Text1`. A document may hold three kinds of line end (CR LF, a
@@ -22,7 +23,8 @@ class QKeyEvent;
 // Enter and a pasted line break end the line with the line end of the line
 // they are typed in (CR LF in a new text), so a file keeps its own kind of
 // line end; Shift+Enter ends it with a lone LF. Removals take away exactly
-// what they cover (LineEndEditing), and a copy keeps every character.
+// what they cover (LineEndEditing), and a copy keeps every character. A long
+// line is held in several paragraphs (LongLines).
 //
 // It takes its font from the form it is on, laid out without shaping, and its
 // text can be made larger or smaller: Ctrl+plus (or Ctrl+=), Ctrl+minus and
@@ -72,7 +74,6 @@ private:
     };
     std::optional<Dragged> m_dragged;
 
-    void keepLongLinesShaped();
     void addZoomKeys();
     // Ctrl and the key where 0 is, in a control of this window, whatever
     // character it gives (a Ctrl+0 that gives 0 is the shortcut's).
@@ -83,4 +84,6 @@ private:
     // a block have a line end other than CR LF, so only then must the blocks
     // be looked at when the text is read.
     bool m_otherLineEnds = false;
+    // Lines longer than a few thousand characters are held in pieces.
+    LongLines* m_longLines;
 };

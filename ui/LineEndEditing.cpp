@@ -24,6 +24,14 @@ LineEnd lineEndOf(const QTextBlock& block)
     return LineEnd(block.blockFormat().intProperty(Property));
 }
 
+LineEnd lineEndOfLine(QTextBlock block)
+{
+    while (lineEndOf(block) == LineEnd::Join && block.next().isValid())
+        block = block.next();
+    const LineEnd end = lineEndOf(block);
+    return end == LineEnd::Join ? LineEnd::CrLf : end;
+}
+
 void setLineEnd(QTextCursor& cursor, LineEnd lineEnd)
 {
     if (lineEndOf(cursor.block()) == lineEnd)
@@ -67,7 +75,7 @@ void insertEnter(QTextCursor& cursor)
 {
     cursor.beginEditBlock();
     removeSelection(cursor);
-    insertLineBreak(cursor, lineEndOf(cursor.block()));
+    insertLineBreak(cursor, lineEndOfLine(cursor.block()));
     cursor.endEditBlock();
 }
 
@@ -89,7 +97,8 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
         piece.clear();
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
-        const LineEnd lineEnd = c == QChar::LineSeparator ? LineEnd::Lf : lineEndOf(cursor.block());
+        const LineEnd lineEnd =
+            c == QChar::LineSeparator ? LineEnd::Lf : lineEndOfLine(cursor.block());
         insertLineBreak(cursor, lineEnd);
         otherLineEnds = otherLineEnds || lineEnd != LineEnd::CrLf;
     }

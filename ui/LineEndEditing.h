@@ -8,8 +8,9 @@ class QTextBlock;
 class QTextCursor;
 
 // The line end of a paragraph of the editor, kept in its block format; the
-// last paragraph's is the one Enter types there.
-enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2 };
+// last paragraph's is the one Enter types there. Join: none, a long line goes
+// on in the next paragraph (LongLines).
+enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2, Join = 3 };
 
 // How edits treat line ends, one paragraph per line: an edit changes exactly
 // the bytes of what it inserts and of what it removes.
@@ -28,6 +29,8 @@ namespace LineEndEditing {
 inline constexpr int Property = QTextFormat::UserProperty + 1;
 
 LineEnd lineEndOf(const QTextBlock& block);
+// The line end of the whole line the paragraph is part of, past its joins.
+LineEnd lineEndOfLine(QTextBlock block);
 // Sets the line end of the cursor's line, in the edit going on.
 void setLineEnd(QTextCursor& cursor, LineEnd lineEnd);
 
