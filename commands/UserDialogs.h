@@ -7,7 +7,9 @@
 // pump. The window layer implements it with Qt; tests script it.
 class UserDialogs {
 public:
-    enum class Buttons { Ok, YesNo, YesNoCancel };
+    // YesNoDefaultNo: a question whose Yes loses something, so that Enter
+    // pressed out of habit answers No.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
     enum class Icon { None, Question, Information, Warning };
     enum class Answer { Ok, Yes, No, Cancel };
     enum class Echo { Normal, Masked };

@@ -261,7 +261,7 @@ void Clorvane::quit()
     // Closing the window asks nothing; Quitter sits next to Enregistrer, and
     // Ctrl+Q next to Ctrl+S.
     if (Text1->document()->isModified() &&
-        m_dialogs.messageBox(UiTexts::QuitWithoutSaving, UserDialogs::Buttons::YesNo,
+        m_dialogs.messageBox(UiTexts::QuitWithoutSaving, UserDialogs::Buttons::YesNoDefaultNo,
                              UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
         return;
     close();

@@ -33,6 +33,7 @@ QMessageBox::StandardButtons qtButtons(UserDialogs::Buttons buttons)
 {
     switch (buttons) {
     case UserDialogs::Buttons::YesNo:
+    case UserDialogs::Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case UserDialogs::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -48,6 +49,7 @@ QMessageBox::StandardButton escapeButton(UserDialogs::Buttons buttons)
 {
     switch (buttons) {
     case UserDialogs::Buttons::YesNo:
+    case UserDialogs::Buttons::YesNoDefaultNo:
         return QMessageBox::No;
     case UserDialogs::Buttons::YesNoCancel:
         return QMessageBox::Cancel;
@@ -107,7 +109,9 @@ UserDialogs::Answer QtUserDialogs::messageBox(const QString& prompt, Buttons but
 {
     QMessageBox box(qtIcon(icon), CommandTexts::ApplicationTitle, prompt, qtButtons(buttons),
                     m_parent);
-    box.setDefaultButton(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes);
+    box.setDefaultButton(buttons == Buttons::Ok               ? QMessageBox::Ok
+                         : buttons == Buttons::YesNoDefaultNo ? QMessageBox::No
+                                                              : QMessageBox::Yes);
     box.setEscapeButton(escapeButton(buttons));
     if (!FrenchTranslation::standardButtonsTranslated())
         setFrenchTexts(box);

@@ -258,6 +258,16 @@ TEST_F(ClorvaneWindowTest, QuitterAsksOnlyWhileTheEditorHoldsUnsavedEdits)
     window->show();
     QTest::keyClicks(editor, QStringLiteral("!"));
     {
+        // Enter pressed out of habit keeps the edits.
+        ModalDriver driver;
+        driver.then([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        entry("mnuquitter")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(driver.texts(), QStringList{question});
+        EXPECT_TRUE(window->isVisible()) << "Enter answers Non";
+    }
+    {
         ModalDriver driver;
         driver.then(ModalDriver::click(QMessageBox::Yes));
         entry("mnuquitter")->trigger();
