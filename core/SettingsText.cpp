@@ -41,6 +41,10 @@ struct Line {
 };
 
 // The next line from `pos`, which then stands past it. False at the end.
+// Long for a reason shared by this file's readers and writers: each is one
+// loop whose state lives in locals, in the order of the Qt reader or writer
+// whose results it must match line for line; split, that state would be
+// passed through every call and the two could no longer be read side by side.
 bool nextLine(QByteArrayView data, qsizetype& pos, Line& line)
 {
     const qsizetype size = data.size();
@@ -197,6 +201,7 @@ int hexValue(char c)
 
 // A value as Qt's reader unescapes it (quotes, escapes, and commas outside
 // quotes that split it into parts), as text: parts are joined again with ",".
+// One loop, long for the reason given at nextLine().
 QString unescapeValue(QByteArrayView written)
 {
     static constexpr char Escapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
@@ -330,7 +335,8 @@ QByteArray escapedKey(QStringView key)
     return result;
 }
 
-// A text value as Qt's writer escapes it.
+// A text value as Qt's writer escapes it; one loop, for the reason given at
+// nextLine().
 QByteArray escapedValue(QStringView value)
 {
     QString text = value.toString();
@@ -406,6 +412,7 @@ qsizetype lineEndAfter(QByteArrayView text, qsizetype pos)
 
 } // namespace
 
+// One pass over the lines, long for the reason given at nextLine().
 Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype maxLines)
 {
     Scan result;
