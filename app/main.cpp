@@ -67,6 +67,11 @@ struct HeldMessage {
 QList<HeldMessage> heldMessages;
 QtMessageHandler qtHandler = nullptr;
 
+void print(const QString& text, std::FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
 void replayHeldMessages()
 {
     for (const HeldMessage& held : heldMessages)
@@ -90,14 +95,9 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const 
         replayHeldMessages();
         qtHandler(QtWarningMsg, context, text);
     }
-    std::fputs(platformFailureMessage().toLocal8Bit().constData(), stderr);
+    print(platformFailureMessage(), stderr);
     // Qt aborts once this handler returns from a fatal message.
     std::_Exit(1);
-}
-
-void print(const QString& text, std::FILE* stream)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
 } // namespace

@@ -212,8 +212,8 @@ PasswordStore::Value PasswordStore::read(const QString& documentPath) const
     // A store or folder left readable by others is narrowed when it is first
     // read, not only by the next write.
     SettingsFile::keepPrivate(m_filePath);
-    const SettingsFile::Lookup found = SettingsFile::read(
-        m_filePath, Group, documentPath.isEmpty() ? QString() : encodeKey(documentPath));
+    const SettingsFile::Lookup found =
+        SettingsFile::read(m_filePath, Group, encodeKey(documentPath));
     result.error = storeError(found, m_filePath, true);
     if (result.error.kind != Error::Kind::None)
         return result;

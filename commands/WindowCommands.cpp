@@ -31,6 +31,18 @@ std::optional<QByteArray> documentBytes(const DocumentWindow& window)
     }
 }
 
+// The characters of the editor's text that the code page cannot keep; none
+// when the copy of the text cannot get its memory, so that the save goes on to
+// say it cannot be written for want of memory.
+DocumentCodePage::Unkept unkeptCharacters(const DocumentWindow& window)
+{
+    try {
+        return DocumentCodePage::unkeptCharacters(window.editorText());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 } // namespace
 
 WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, UserDialogs& dialogs,
@@ -86,7 +98,7 @@ bool WindowCommands::acceptUnkeptCharacters()
     DocumentCodePage::Unkept unkept;
     {
         BusyScope busy(m_window);
-        unkept = DocumentCodePage::unkeptCharacters(m_window.editorText());
+        unkept = unkeptCharacters(m_window);
     }
     if (unkept.count == 0)
         return true;
