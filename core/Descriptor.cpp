@@ -47,3 +47,26 @@ CheckedFile openRegular(const QByteArray& name, int access)
     file.outcome = judge(file, 0);
     return file;
 }
+
+bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin(size, WriteChunk)),
+                                         static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        if (wroteSome)
+            *wroteSome = true;
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}

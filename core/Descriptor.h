@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// For core/ alone: the open file descriptor its file work holds, and the one
-// way it opens a path that must be a regular file.
+// For core/ alone: the open file descriptor its file work holds, the one way
+// it opens a path that must be a regular file, and the one way it writes.
 
 #include <QByteArray>
 
@@ -75,3 +75,13 @@ struct CheckedFile {
 // swapped in between; non-blocking, so that even then a pipe cannot hold the
 // open. Nothing is read or written.
 CheckedFile openRegular(const QByteArray& name, int access);
+
+// Bytes go to the kernel a few MiB at a time, as QFile sends them: one write
+// of hundreds of MiB costs it several times as much as the same bytes in
+// pieces, and far more when memory is short.
+constexpr qint64 WriteChunk = qint64(4) << 20;
+
+// Writes all `size` bytes of `data` to `fd` from `offset`, WriteChunk at a
+// time; false with errno set (EIO for a write that put nothing). `wroteSome`,
+// when given, is set once any byte has gone.
+bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome);

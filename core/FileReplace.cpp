@@ -117,34 +117,6 @@ QString followLinks(const QString& path, FileError& error)
     return done.isEmpty() ? QStringLiteral("/") : done;
 }
 
-// Bytes go to the kernel a few MiB at a time, as QFile sends them: one write
-// of hundreds of MiB costs it several times as much as the same bytes in
-// pieces, and far more when memory is short.
-constexpr qint64 WriteChunk = qint64(4) << 20;
-
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin(size, WriteChunk)),
-                                         static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        if (wroteSome)
-            *wroteSome = true;
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
 // Writes `parts` from the start of `fd` and cuts the file after them.
 bool writeParts(int fd, std::initializer_list<QByteArrayView> parts, bool* wroteSome = nullptr)
 {

@@ -296,18 +296,8 @@ bool holdsExactly(int fd, const QByteArray& bytes)
 std::optional<int> writeCopy(QTemporaryFile& copy, const QByteArray& bytes)
 {
     const int fd = static_cast<int>(copy.handle());
-    // A few MiB at a time, as the documents are written.
-    constexpr qsizetype Chunk = qsizetype(4) << 20;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + written,
-                                    static_cast<size_t>(qMin(bytes.size() - written, Chunk)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        written += put;
-    }
+    if (!writeAllAt(fd, bytes.constData(), bytes.size(), 0, nullptr))
+        return errno;
     if (::fsync(fd) != 0)
         return errno;
     if (!holdsExactly(fd, bytes))
