@@ -240,18 +240,11 @@ private:
 // The text of the file at `path` (empty when there is none), read as a regular
 // file only, within MaxFileSize: a pipe or device put in the file's place since
 // it was looked at is not read, and the error says what it is.
-struct Text {
-    bool ok = false;
-    QByteArray bytes;
-    FileError error;
-};
-
-Text readText(const QString& path)
+ReadResult readText(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return {true, {}, {}};
-    ReadResult read = RegularFile::readWhole(path, MaxFileSize);
-    return {read.ok, std::move(read.bytes), std::move(read.error)};
+    return RegularFile::readWhole(path, MaxFileSize);
 }
 
 // A scan's verdict on a text that does not parse or is too long.
@@ -328,7 +321,7 @@ Node nodeOf(const QString& filePath, FileError::Node& what)
 Lookup read(const QString& filePath, const QString& group, const QString& key)
 {
     Lookup lookup;
-    const Text text = readText(filePath);
+    const ReadResult text = readText(filePath);
     if (!text.ok) {
         lookup.error = text.error;
         return lookup;
@@ -360,7 +353,7 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
     }
     removeStaleCopies(target);
 
-    Text text = readText(target);
+    ReadResult text = readText(target);
     if (!text.ok) {
         Outcome failed;
         failed.error = text.error;
