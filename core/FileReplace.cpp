@@ -393,16 +393,21 @@ bool isTemporaryName(const QString& name, const QString& lead)
 // Removes what saves of `target` killed between making their new file and
 // renaming it left in its folder: regular files of this user's named as its
 // temporaries, with no other link, that no running save holds. Nothing else
-// is opened.
+// is opened, and only an entry so named is looked at: the folder is read for
+// its names alone, with no filter that would need each entry's status.
 void removeStaleTemporaries(const QString& target)
 {
     const QString lead = temporaryLead(QFileInfo(target).fileName());
-    QDirIterator entries(QFileInfo(target).path(), QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator entries(QFileInfo(target).path(),
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
-        const QByteArray file = encoded(entries.next());
+        const QString path = entries.next();
+        if (!isTemporaryName(entries.fileName(), lead))
+            continue;
+        const QByteArray file = encoded(path);
         struct stat named {};
-        if (!isTemporaryName(entries.fileName(), lead) || ::lstat(file.constData(), &named) != 0 ||
-            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || named.st_nlink != 1)
+        if (::lstat(file.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid() || named.st_nlink != 1)
             continue;
         const Descriptor stale(
             ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
