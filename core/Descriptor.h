@@ -68,12 +68,13 @@ struct CheckedFile {
     bool seen = false;
 };
 
-// Opens `name` with `access` (O_RDONLY or O_WRONLY), never blocking and never
-// taking a terminal. A node that is not a regular file is refused without being
-// opened: opening a pipe or a device can itself do something (wake a writer,
-// reset a line). Whatever is then opened is judged again, as it may have been
-// swapped in between; non-blocking, so that even then a pipe cannot hold the
-// open. Nothing is read or written.
+// Opens `name` with `access` (O_RDONLY or O_WRONLY, with O_NOFOLLOW where a
+// link at the path is refused), never blocking and never taking a terminal. A
+// node that is not a regular file is refused without being opened: opening a
+// pipe or a device can itself do something (wake a writer, reset a line).
+// Whatever is then opened is judged again, as it may have been swapped in
+// between; non-blocking, so that even then a pipe cannot hold the open.
+// Nothing is read or written.
 CheckedFile openRegular(const QByteArray& name, int access);
 
 // Bytes go to the kernel a few MiB at a time, as QFile sends them: one write

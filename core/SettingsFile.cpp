@@ -39,20 +39,32 @@ QString resolvedPath(const QString& filePath)
     return filePath;
 }
 
-// Takes group and other access away from the folder or file at `path` itself;
-// a symbolic link there is left alone, and so is what it leads to. Other mode
-// bits (setgid, sticky) are kept.
-void narrowNode(const QString& path, int typeFlag)
+// Takes group and other access away from `fd`, open on a node whose status is
+// `info`. Other mode bits (setgid, sticky) are kept.
+void narrow(int fd, const struct stat& info)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | typeFlag);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) &&
-        (info.st_mode & 077) != 0)
+    if ((info.st_mode & 077) != 0)
         (void)::fchmod(fd, info.st_mode & 07700);
-    ::close(fd);
+}
+
+// Narrows the folder at `path` itself; a symbolic link there is left alone, and
+// so is what it leads to.
+void narrowFolder(const QString& path)
+{
+    constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_DIRECTORY;
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), Flags));
+    struct stat info {};
+    if (fd.isOpen() && ::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
+        narrow(fd.get(), info);
+}
+
+// Narrows the regular file at `path` itself; a symbolic link there is left
+// alone, and so is what it leads to, and anything else is not even opened.
+void narrowFile(const QString& path)
+{
+    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW);
+    if (file.outcome == CheckedFile::Outcome::Opened)
+        narrow(file.fd.get(), file.info);
 }
 
 // Makes the store's folder if need be, owner-only from the start, and narrows
@@ -69,7 +81,7 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
         if (errno != EEXIST)
             return errno;
-        narrowNode(folder, O_DIRECTORY);
+        narrowFolder(folder);
     }
     if (!QFileInfo::exists(target) || QFileInfo(target).isWritable())
         return std::nullopt;
@@ -392,8 +404,8 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
 
 void keepPrivate(const QString& filePath)
 {
-    narrowNode(filePath, 0);
-    narrowNode(QFileInfo(filePath).absolutePath(), O_DIRECTORY);
+    narrowFile(filePath);
+    narrowFolder(QFileInfo(filePath).absolutePath());
 }
 
 } // namespace SettingsFile
