@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Descriptor.h"
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -69,4 +72,23 @@ bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wrot
         offset += written;
     }
     return true;
+}
+
+bool lockWithin(int fd, qint64 timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        const int reason = errno;
+        if (reason != EWOULDBLOCK && reason != EINTR)
+            return false;
+        if (waited.elapsed() >= timeoutMs) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        if (reason == EWOULDBLOCK)
+            ::usleep(10000);
+    }
 }

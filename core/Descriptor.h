@@ -2,7 +2,8 @@
 #pragma once
 
 // For core/ alone: the open file descriptor its file work holds, the one way
-// it opens a path that must be a regular file, and the one way it writes.
+// it opens a path that must be a regular file, and the one way it writes and
+// waits for a lock.
 
 #include <QByteArray>
 
@@ -86,3 +87,8 @@ constexpr qint64 WriteChunk = qint64(4) << 20;
 // time; false with errno set (EIO for a write that put nothing). `wroteSome`,
 // when given, is set once any byte has gone.
 bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome);
+
+// Takes flock(LOCK_EX) on `fd`, trying again every few milliseconds while
+// another holder keeps it, for up to `timeoutMs` (tried once at least). False
+// with errno set: EWOULDBLOCK when the lock was still held when the time was up.
+bool lockWithin(int fd, qint64 timeoutMs);

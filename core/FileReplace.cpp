@@ -471,18 +471,11 @@ WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString&
 
 // Waits a moment for another save in place of the same file (from another
 // window or another running copy) to end, and holds the file until `file` is
-// closed; false with errno set, EWOULDBLOCK when the other save went on.
+// closed; false with errno set, EWOULDBLOCK when the other save went on
+// for three seconds.
 bool lockForWriting(int file)
 {
-    for (int tries = 0;; ++tries) {
-        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || tries == 150)
-            return false;
-        ::usleep(20000);
-    }
+    return lockWithin(file, 3000);
 }
 
 // Writes over the earlier file itself, open in `file`, once its content is

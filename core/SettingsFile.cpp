@@ -5,7 +5,6 @@
 #include "RegularFile.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -15,9 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace SettingsFile {
@@ -177,19 +174,10 @@ public:
                 return opened;
             // A lock still held by another writer when the time is up fails
             // with EWOULDBLOCK.
-            int reason = 0;
-            while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-                reason = errno;
-                if ((reason != EWOULDBLOCK && reason != EINTR) || waited.elapsed() >= timeoutMs)
-                    break;
-                if (reason == EWOULDBLOCK)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                reason = 0;
-            }
-            if (reason != 0) {
+            if (!lockWithin(m_fd.get(), timeoutMs - waited.elapsed())) {
+                const int reason = errno;
                 m_fd.reset();
-                return failure(FileError::Kind::System, m_path,
-                               reason == EINTR ? EWOULDBLOCK : reason);
+                return failure(FileError::Kind::System, m_path, reason);
             }
             struct stat now {};
             if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
