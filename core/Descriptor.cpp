@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Descriptor.h"
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -46,4 +49,46 @@ CheckedFile openRegular(const QByteArray& name, int access)
     file.seen = true;
     file.outcome = judge(file, 0);
     return file;
+}
+
+bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin(size, WriteChunk)),
+                                         static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        if (wroteSome)
+            *wroteSome = true;
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}
+
+bool lockWithin(int fd, qint64 timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        const int reason = errno;
+        if (reason != EWOULDBLOCK && reason != EINTR)
+            return false;
+        if (waited.elapsed() >= timeoutMs) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        if (reason == EWOULDBLOCK)
+            ::usleep(10000);
+    }
 }

@@ -117,34 +117,6 @@ QString followLinks(const QString& path, FileError& error)
     return done.isEmpty() ? QStringLiteral("/") : done;
 }
 
-// Bytes go to the kernel a few MiB at a time, as QFile sends them: one write
-// of hundreds of MiB costs it several times as much as the same bytes in
-// pieces, and far more when memory is short.
-constexpr qint64 WriteChunk = qint64(4) << 20;
-
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset, bool* wroteSome)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(qMin(size, WriteChunk)),
-                                         static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        if (wroteSome)
-            *wroteSome = true;
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
 // Writes `parts` from the start of `fd` and cuts the file after them.
 bool writeParts(int fd, std::initializer_list<QByteArrayView> parts, bool* wroteSome = nullptr)
 {
@@ -421,16 +393,21 @@ bool isTemporaryName(const QString& name, const QString& lead)
 // Removes what saves of `target` killed between making their new file and
 // renaming it left in its folder: regular files of this user's named as its
 // temporaries, with no other link, that no running save holds. Nothing else
-// is opened.
+// is opened, and only an entry so named is looked at: the folder is read for
+// its names alone, with no filter that would need each entry's status.
 void removeStaleTemporaries(const QString& target)
 {
     const QString lead = temporaryLead(QFileInfo(target).fileName());
-    QDirIterator entries(QFileInfo(target).path(), QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator entries(QFileInfo(target).path(),
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
-        const QByteArray file = encoded(entries.next());
+        const QString path = entries.next();
+        if (!isTemporaryName(entries.fileName(), lead))
+            continue;
+        const QByteArray file = encoded(path);
         struct stat named {};
-        if (!isTemporaryName(entries.fileName(), lead) || ::lstat(file.constData(), &named) != 0 ||
-            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || named.st_nlink != 1)
+        if (::lstat(file.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid() || named.st_nlink != 1)
             continue;
         const Descriptor stale(
             ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -494,18 +471,11 @@ WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString&
 
 // Waits a moment for another save in place of the same file (from another
 // window or another running copy) to end, and holds the file until `file` is
-// closed; false with errno set, EWOULDBLOCK when the other save went on.
+// closed; false with errno set, EWOULDBLOCK when the other save went on
+// for three seconds.
 bool lockForWriting(int file)
 {
-    for (int tries = 0;; ++tries) {
-        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || tries == 150)
-            return false;
-        ::usleep(20000);
-    }
+    return lockWithin(file, 3000);
 }
 
 // Writes over the earlier file itself, open in `file`, once its content is

@@ -5,7 +5,6 @@
 #include "RegularFile.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -15,9 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace SettingsFile {
@@ -39,20 +36,32 @@ QString resolvedPath(const QString& filePath)
     return filePath;
 }
 
-// Takes group and other access away from the folder or file at `path` itself;
-// a symbolic link there is left alone, and so is what it leads to. Other mode
-// bits (setgid, sticky) are kept.
-void narrowNode(const QString& path, int typeFlag)
+// Takes group and other access away from `fd`, open on a node whose status is
+// `info`. Other mode bits (setgid, sticky) are kept.
+void narrow(int fd, const struct stat& info)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | typeFlag);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) &&
-        (info.st_mode & 077) != 0)
+    if ((info.st_mode & 077) != 0)
         (void)::fchmod(fd, info.st_mode & 07700);
-    ::close(fd);
+}
+
+// Narrows the folder at `path` itself; a symbolic link there is left alone, and
+// so is what it leads to.
+void narrowFolder(const QString& path)
+{
+    constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_DIRECTORY;
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), Flags));
+    struct stat info {};
+    if (fd.isOpen() && ::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
+        narrow(fd.get(), info);
+}
+
+// Narrows the regular file at `path` itself; a symbolic link there is left
+// alone, and so is what it leads to, and anything else is not even opened.
+void narrowFile(const QString& path)
+{
+    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW);
+    if (file.outcome == CheckedFile::Outcome::Opened)
+        narrow(file.fd.get(), file.info);
 }
 
 // Makes the store's folder if need be, owner-only from the start, and narrows
@@ -69,7 +78,7 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
         if (errno != EEXIST)
             return errno;
-        narrowNode(folder, O_DIRECTORY);
+        narrowFolder(folder);
     }
     if (!QFileInfo::exists(target) || QFileInfo(target).isWritable())
         return std::nullopt;
@@ -165,19 +174,10 @@ public:
                 return opened;
             // A lock still held by another writer when the time is up fails
             // with EWOULDBLOCK.
-            int reason = 0;
-            while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-                reason = errno;
-                if ((reason != EWOULDBLOCK && reason != EINTR) || waited.elapsed() >= timeoutMs)
-                    break;
-                if (reason == EWOULDBLOCK)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                reason = 0;
-            }
-            if (reason != 0) {
+            if (!lockWithin(m_fd.get(), timeoutMs - waited.elapsed())) {
+                const int reason = errno;
                 m_fd.reset();
-                return failure(FileError::Kind::System, m_path,
-                               reason == EINTR ? EWOULDBLOCK : reason);
+                return failure(FileError::Kind::System, m_path, reason);
             }
             struct stat now {};
             if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
@@ -240,18 +240,11 @@ private:
 // The text of the file at `path` (empty when there is none), read as a regular
 // file only, within MaxFileSize: a pipe or device put in the file's place since
 // it was looked at is not read, and the error says what it is.
-struct Text {
-    bool ok = false;
-    QByteArray bytes;
-    FileError error;
-};
-
-Text readText(const QString& path)
+ReadResult readText(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return {true, {}, {}};
-    ReadResult read = RegularFile::readWhole(path, MaxFileSize);
-    return {read.ok, std::move(read.bytes), std::move(read.error)};
+    return RegularFile::readWhole(path, MaxFileSize);
 }
 
 // A scan's verdict on a text that does not parse or is too long.
@@ -296,18 +289,8 @@ bool holdsExactly(int fd, const QByteArray& bytes)
 std::optional<int> writeCopy(QTemporaryFile& copy, const QByteArray& bytes)
 {
     const int fd = static_cast<int>(copy.handle());
-    // A few MiB at a time, as the documents are written.
-    constexpr qsizetype Chunk = qsizetype(4) << 20;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + written,
-                                    static_cast<size_t>(qMin(bytes.size() - written, Chunk)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        written += put;
-    }
+    if (!writeAllAt(fd, bytes.constData(), bytes.size(), 0, nullptr))
+        return errno;
     if (::fsync(fd) != 0)
         return errno;
     if (!holdsExactly(fd, bytes))
@@ -338,7 +321,7 @@ Node nodeOf(const QString& filePath, FileError::Node& what)
 Lookup read(const QString& filePath, const QString& group, const QString& key)
 {
     Lookup lookup;
-    const Text text = readText(filePath);
+    const ReadResult text = readText(filePath);
     if (!text.ok) {
         lookup.error = text.error;
         return lookup;
@@ -370,7 +353,7 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
     }
     removeStaleCopies(target);
 
-    Text text = readText(target);
+    ReadResult text = readText(target);
     if (!text.ok) {
         Outcome failed;
         failed.error = text.error;
@@ -409,8 +392,8 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
 
 void keepPrivate(const QString& filePath)
 {
-    narrowNode(filePath, 0);
-    narrowNode(QFileInfo(filePath).absolutePath(), O_DIRECTORY);
+    narrowFile(filePath);
+    narrowFolder(QFileInfo(filePath).absolutePath());
 }
 
 } // namespace SettingsFile

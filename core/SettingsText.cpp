@@ -410,6 +410,12 @@ qsizetype lineEndAfter(QByteArrayView text, qsizetype pos)
     return pos;
 }
 
+// The line that records `key` = `value`, as Qt's writer spells it.
+QByteArray entryLine(QStringView key, QStringView value)
+{
+    return escapedKey(key) + '=' + escapedValue(value);
+}
+
 } // namespace
 
 // One pass over the lines, long for the reason given at nextLine().
@@ -500,11 +506,6 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
             winnerLine.equals + 1, winnerLine.start + winnerLine.length - winnerLine.equals - 1));
     }
     return result;
-}
-
-QByteArray entryLine(QStringView key, QStringView value)
-{
-    return escapedKey(key) + '=' + escapedValue(value);
 }
 
 QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,

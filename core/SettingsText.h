@@ -70,7 +70,4 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
                      QStringView value);
 
-// The line that records `key` = `value`, as Qt's writer spells it.
-QByteArray entryLine(QStringView key, QStringView value);
-
 } // namespace SettingsText
