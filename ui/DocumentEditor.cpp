@@ -188,7 +188,7 @@ void DocumentEditor::setDocumentText(QString text)
                 runs.push_back({i, LineEnd::Join});
         }
         const char16_t c = chars[i];
-        if (c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\r')
+        if (!LineEndEditing::isLineBreak(c))
             continue;
         const LineEnd lineEnd = lineEndOf(c);
         chars[i] = QChar::ParagraphSeparator;

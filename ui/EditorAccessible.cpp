@@ -79,7 +79,7 @@ void EditorAccessible::refreshJoins() const
     m_joinPositions.clear();
     m_joinOffsets.clear();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (LongLines::endsInJoin(block)) {
+        if (LineEndEditing::endsInJoin(block)) {
             const int position = block.position() + block.length() - 1;
             m_joinOffsets.push_back(position - int(m_joinPositions.size()));
             m_joinPositions.push_back(position);

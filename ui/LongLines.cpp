@@ -14,12 +14,6 @@ namespace {
 // A cut is moved back to just after a space when there is one this near.
 constexpr qsizetype SpaceReach = 256;
 
-bool isLineBreak(char16_t c)
-{
-    return c <= u'\r' ? (c == u'\n' || c == u'\r')
-                      : (c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
-}
-
 // Cuts the line [start, end) of `chars` into pieces.
 void cutLine(const char16_t* chars, qsizetype start, qsizetype end, std::vector<qsizetype>& out)
 {
@@ -47,15 +41,6 @@ void cutLine(const char16_t* chars, qsizetype start, qsizetype end, std::vector<
     }
 }
 
-void setLineEnd(const QTextBlock& block, LineEnd lineEnd)
-{
-    if (LongLines::lineEnd(block) == lineEnd)
-        return;
-    QTextBlockFormat format = block.blockFormat();
-    format.setProperty(LineEndEditing::Property, int(lineEnd));
-    QTextCursor(block).setBlockFormat(format);
-}
-
 // True when positions a and b are the two sides of one join.
 bool acrossJoin(const QTextDocument* document, int a, int b)
 {
@@ -64,7 +49,7 @@ bool acrossJoin(const QTextDocument* document, int a, int b)
     if (b != a + 1)
         return false;
     const QTextBlock block = document->findBlock(a);
-    return a == block.position() + block.length() - 1 && LongLines::endsInJoin(block);
+    return a == block.position() + block.length() - 1 && LineEndEditing::endsInJoin(block);
 }
 
 } // namespace
@@ -108,29 +93,19 @@ std::vector<qsizetype> LongLines::cuts(QStringView text)
     // reading a few characters in every Longest.
     while (size - lineStart > Longest) {
         qsizetype last = lineStart + Longest;
-        while (last >= lineStart && !isLineBreak(chars[last]))
+        while (last >= lineStart && !LineEndEditing::isLineBreak(chars[last]))
             --last;
         if (last >= lineStart) {
             lineStart = last + 1;
             continue;
         }
         qsizetype end = lineStart + Longest + 1;
-        while (end < size && !isLineBreak(chars[end]))
+        while (end < size && !LineEndEditing::isLineBreak(chars[end]))
             ++end;
         cutLine(chars, lineStart, end, out);
         lineStart = end + 1;
     }
     return out;
-}
-
-LineEnd LongLines::lineEnd(const QTextBlock& block)
-{
-    return LineEnd(block.blockFormat().intProperty(LineEndEditing::Property));
-}
-
-bool LongLines::endsInJoin(const QTextBlock& block)
-{
-    return lineEnd(block) == LineEnd::Join && block.next().isValid();
 }
 
 QString LongLines::selectedText(const QTextCursor& cursor)
@@ -142,7 +117,7 @@ QString LongLines::selectedText(const QTextCursor& cursor)
     for (QTextBlock block = cursor.document()->findBlock(start);
          block.isValid() && block.position() < end; block = block.next()) {
         const int separator = block.position() + block.length() - 1;
-        if (separator >= start && separator < end && endsInJoin(block))
+        if (separator >= start && separator < end && LineEndEditing::endsInJoin(block))
             joins.push_back(separator - start);
     }
     removeAt(text, joins);
@@ -206,10 +181,11 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     const bool deleteKey = event->matches(QKeySequence::Delete);
     if (!cursor.hasSelection() && (backspace || deleteKey)) {
         // Next to a join the character deleted is the one beyond it.
-        while (backspace && cursor.atBlockStart() && endsInJoin(cursor.block().previous()))
+        while (backspace && cursor.atBlockStart() &&
+               LineEndEditing::endsInJoin(cursor.block().previous()))
             cursor.setPosition(cursor.block().previous().position() +
                                cursor.block().previous().length() - 1);
-        while (deleteKey && cursor.atBlockEnd() && endsInJoin(cursor.block()))
+        while (deleteKey && cursor.atBlockEnd() && LineEndEditing::endsInJoin(cursor.block()))
             cursor.setPosition(cursor.block().next().position());
         m_editor->setTextCursor(cursor);
         return false;
@@ -257,7 +233,8 @@ void LongLines::splitBlocks(int from, int to)
             for (auto cut = at.rbegin(); cut != at.rend(); ++cut) {
                 cursor.setPosition(block.position() + int(*cut));
                 cursor.insertBlock();
-                setLineEnd(cursor.block().previous(), LineEnd::Join);
+                QTextCursor before(cursor.block().previous());
+                LineEndEditing::setLineEnd(before, LineEnd::Join);
             }
             m_anyJoin = true;
             for (std::size_t piece = 0; piece < at.size(); ++piece)

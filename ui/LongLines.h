@@ -46,9 +46,6 @@ public:
     // characters, after a space where there is one near the cut.
     static std::vector<qsizetype> cuts(QStringView text);
 
-    static LineEnd lineEnd(const QTextBlock& block);
-    static bool endsInJoin(const QTextBlock& block);
-
     // The text of the cursor's selection with the joins left out; every other
     // paragraph break is U+2029, as QTextCursor::selectedText() gives it.
     static QString selectedText(const QTextCursor& cursor);
