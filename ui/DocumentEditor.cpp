@@ -167,8 +167,7 @@ void DocumentEditor::setDocumentText(QString text)
 {
     const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
     const std::vector<qsizetype> cuts = LongLines::cuts(text);
-    m_otherLineEnds = others;
-    m_longLines->setAnyJoin(!cuts.empty());
+    m_longLines->setReadByParagraph(others || !cuts.empty());
     if (!others && cuts.empty()) {
         setPlainText(text);
         return;
@@ -244,7 +243,7 @@ QString DocumentEditor::documentText() const
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, and gives each paragraph break as U+2029.
     QString text = document()->toRawText();
-    if (!m_otherLineEnds && !m_longLines->anyJoin())
+    if (!m_longLines->readByParagraph())
         return text;
     std::vector<qsizetype> joins;
     // Blocks share their formats, so each format is read once.
@@ -303,8 +302,7 @@ void DocumentEditor::dropEvent(QDropEvent* event)
 void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
 {
     // A long line typed in goes in pieces.
-    if (m_longLines->insertTyped(cursor, text))
-        m_otherLineEnds = true;
+    m_longLines->insertTyped(cursor, text);
 }
 
 void DocumentEditor::keyPressEvent(QKeyEvent* event)
@@ -337,7 +335,7 @@ bool DocumentEditor::editKeepingLineEnds(QKeyEvent* event)
         LineEndEditing::insertEnter(cursor);
     } else if (event == QKeySequence::InsertLineSeparator) {
         LineEndEditing::insertLineBreak(cursor, LineEnd::Lf);
-        m_otherLineEnds = true;
+        m_longLines->setReadByParagraph(true);
     } else if (event == QKeySequence::Cut) {
         cutSelection();
         return true;

@@ -78,10 +78,11 @@ void EditorAccessible::refreshJoins() const
     m_revision = document->revision();
     m_joinPositions.clear();
     m_joinOffsets.clear();
-    // A document that never had a join has none to look for: offsets are
-    // positions, and a key typed need not cross every paragraph.
+    // A document that never had a join (nor another line end) has no join to
+    // look for: offsets are positions, and a key typed need not cross every
+    // paragraph.
     const auto* longLines = editor()->findChild<const LongLines*>();
-    if (longLines && !longLines->anyJoin())
+    if (longLines && !longLines->readByParagraph())
         return;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (LineEndEditing::endsInJoin(block)) {

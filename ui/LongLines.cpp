@@ -139,7 +139,7 @@ void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
     text.truncate(to);
 }
 
-bool LongLines::insertTyped(QTextCursor& cursor, QStringView text)
+void LongLines::insertTyped(QTextCursor& cursor, QStringView text)
 {
     // The split comes before the edit block ends, and so before the text
     // document lays out what went in.
@@ -148,8 +148,7 @@ bool LongLines::insertTyped(QTextCursor& cursor, QStringView text)
     const bool otherLineEnds = LineEndEditing::insertTyped(cursor, text);
     splitBlocks(start, cursor.position());
     cursor.endEditBlock();
-    m_anyJoin = m_anyJoin || otherLineEnds;
-    return otherLineEnds;
+    m_readByParagraph = m_readByParagraph || otherLineEnds;
 }
 
 bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
@@ -236,7 +235,7 @@ void LongLines::splitBlocks(int from, int to)
                 QTextCursor before(cursor.block().previous());
                 LineEndEditing::setLineEnd(before, LineEnd::Join);
             }
-            m_anyJoin = true;
+            m_readByParagraph = true;
             for (std::size_t piece = 0; piece < at.size(); ++piece)
                 block = block.next();
         }

@@ -55,12 +55,14 @@ public:
 
     // LineEndEditing::insertTyped, with a long line of the text in pieces, in
     // the same undo step.
-    bool insertTyped(QTextCursor& cursor, QStringView text);
+    void insertTyped(QTextCursor& cursor, QStringView text);
 
-    // True once the document has or had a join (or a lone LF or CR typed in
-    // through insertTyped), so that its text must be read paragraph by paragraph.
-    bool anyJoin() const { return m_anyJoin; }
-    void setAnyJoin(bool any) { m_anyJoin = any; }
+    // True once the document has or had a join or a line end other than CR LF,
+    // so that its text must be read paragraph by paragraph; false, no paragraph
+    // has either. Set here for the joins and for what insertTyped types, by the
+    // editor for a text it sets and a line end it types itself.
+    bool readByParagraph() const { return m_readByParagraph; }
+    void setReadByParagraph(bool read) { m_readByParagraph = read; }
 
     // Handles the keys that must see the joins as nothing; `pass` hands the
     // key to the editor. False when the key is none of them.
@@ -71,7 +73,7 @@ private:
     void splitBlocks(int from, int to);
 
     QPlainTextEdit* m_editor;
-    bool m_anyJoin = false;
+    bool m_readByParagraph = false;
     bool m_splitQueued = false;
     int m_changedFrom = 0;
     int m_changedTo = 0;
