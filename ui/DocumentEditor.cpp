@@ -369,10 +369,7 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
             cursor.movePosition(move, QTextCursor::KeepAnchor);
         return cursor;
     };
-    const bool backspace =
-        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
-        event == QKeySequence::Backspace;
-    if (backspace)
+    if (LongLines::isBackspace(*event) || event == QKeySequence::Backspace)
         return extendedBy(QTextCursor::PreviousCharacter);
     if (event == QKeySequence::Delete)
         return extendedBy(QTextCursor::NextCharacter);
@@ -431,10 +428,8 @@ QMimeData* DocumentEditor::createMimeDataFromSelection() const
     // The text document's own export makes a no-break space a plain one. The
     // selection's characters go out as they are, the joins of long lines left
     // out, each line break as "\n".
-    QString text = LongLines::selectedText(textCursor());
-    text.replace(QChar::ParagraphSeparator, u'\n');
     auto* data = new QMimeData;
-    data->setText(text);
+    data->setText(LongLines::copiedText(textCursor()));
     return data;
 }
 

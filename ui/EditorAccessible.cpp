@@ -164,7 +164,7 @@ QString EditorAccessible::text(int startOffset, int endOffset) const
     QTextCursor cursor(editor()->document());
     cursor.setPosition(std::clamp(positionOf(startOffset), 0, end));
     cursor.setPosition(std::clamp(positionOf(endOffset), 0, end), QTextCursor::KeepAnchor);
-    return LongLines::selectedText(cursor).replace(QChar::ParagraphSeparator, u'\n');
+    return LongLines::copiedText(cursor);
 }
 
 int EditorAccessible::characterCount() const

@@ -124,6 +124,16 @@ QString LongLines::selectedText(const QTextCursor& cursor)
     return text;
 }
 
+QString LongLines::copiedText(const QTextCursor& cursor)
+{
+    return selectedText(cursor).replace(QChar::ParagraphSeparator, u'\n');
+}
+
+bool LongLines::isBackspace(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier);
+}
+
 void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
 {
     if (positions.empty())
@@ -175,8 +185,7 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     if (m_editor->isReadOnly())
         return false;
     QTextCursor cursor = m_editor->textCursor();
-    const bool backspace =
-        event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool backspace = isBackspace(*event);
     const bool deleteKey = event->matches(QKeySequence::Delete);
     if (!cursor.hasSelection() && (backspace || deleteKey)) {
         // Next to a join the character deleted is the one beyond it.

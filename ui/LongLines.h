@@ -49,6 +49,11 @@ public:
     // The text of the cursor's selection with the joins left out; every other
     // paragraph break is U+2029, as QTextCursor::selectedText() gives it.
     static QString selectedText(const QTextCursor& cursor);
+    // selectedText() with each line break as "\n", as a copy gives it out.
+    static QString copiedText(const QTextCursor& cursor);
+
+    // Backspace with no modifier but Shift.
+    static bool isBackspace(const QKeyEvent& event);
 
     // Removes from the text the characters at the positions given (ascending).
     static void removeAt(QString& text, const std::vector<qsizetype>& positions);
