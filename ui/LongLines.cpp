@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -59,11 +60,14 @@ LongLines::LongLines(QPlainTextEdit* editor)
     , m_editor(editor)
 {
     // A piece that grows past Longest is split once the edit is over; a text
-    // set whole (undo and redo off) is split as it goes in.
+    // set whole (undo and redo off) is split as it goes in, and so is what
+    // insertTyped and keyPress put in.
     QTextDocument* document = editor->document();
     connect(document, &QTextDocument::contentsChange, this,
             [this, document](int at, int, int added) {
-                if (!document->isUndoRedoEnabled() || added == 0)
+                // A change LongLines splits itself needs no split after it,
+                // though it moves the range of one already waiting.
+                if ((m_splitting && !m_splitQueued) || !document->isUndoRedoEnabled() || added == 0)
                     return;
                 if (!m_splitQueued) {
                     m_changedFrom = at;
@@ -153,6 +157,7 @@ void LongLines::insertTyped(QTextCursor& cursor, QStringView text)
 {
     // The split comes before the edit block ends, and so before the text
     // document lays out what went in.
+    const QScopedValueRollback splitting(m_splitting, true);
     cursor.beginEditBlock();
     const int start = cursor.selectionStart();
     const bool otherLineEnds = LineEndEditing::insertTyped(cursor, text);
@@ -206,6 +211,7 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     if (!typed || cursor.block().length() + event->text().size() <= Longest + 1)
         return false;
     const int start = cursor.selectionStart();
+    const QScopedValueRollback splitting(m_splitting, true);
     QTextCursor step(document);
     step.beginEditBlock();
     pass();
@@ -217,6 +223,7 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
 void LongLines::splitLongBlocks()
 {
     m_splitQueued = false;
+    const QScopedValueRollback splitting(m_splitting, true);
     QTextCursor step(m_editor->document());
     // Something other than a key or a paste made a piece too long (an input
     // method, say): the split joins that edit's undo step where it can.

@@ -79,6 +79,9 @@ private:
 
     QPlainTextEdit* m_editor;
     bool m_readByParagraph = false;
+    // True while LongLines makes an edit that it splits itself: the change the
+    // text document reports when that edit ends needs no split after it.
+    bool m_splitting = false;
     bool m_splitQueued = false;
     int m_changedFrom = 0;
     int m_changedTo = 0;
