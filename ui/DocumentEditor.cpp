@@ -167,8 +167,7 @@ void DocumentEditor::setDocumentText(QString text)
 {
     const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
     const std::vector<qsizetype> cuts = LongLines::cuts(text);
-    m_otherLineEnds = others;
-    m_longLines->setAnyJoin(!cuts.empty());
+    m_longLines->setReadByParagraph(others || !cuts.empty());
     if (!others && cuts.empty()) {
         setPlainText(text);
         return;
@@ -188,7 +187,7 @@ void DocumentEditor::setDocumentText(QString text)
                 runs.push_back({i, LineEnd::Join});
         }
         const char16_t c = chars[i];
-        if (c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\r')
+        if (!LineEndEditing::isLineBreak(c))
             continue;
         const LineEnd lineEnd = lineEndOf(c);
         chars[i] = QChar::ParagraphSeparator;
@@ -244,7 +243,7 @@ QString DocumentEditor::documentText() const
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, and gives each paragraph break as U+2029.
     QString text = document()->toRawText();
-    if (!m_otherLineEnds && !m_longLines->anyJoin())
+    if (!m_longLines->readByParagraph())
         return text;
     std::vector<qsizetype> joins;
     // Blocks share their formats, so each format is read once.
@@ -303,8 +302,7 @@ void DocumentEditor::dropEvent(QDropEvent* event)
 void DocumentEditor::typeIn(QTextCursor& cursor, QStringView text)
 {
     // A long line typed in goes in pieces.
-    if (m_longLines->insertTyped(cursor, text))
-        m_otherLineEnds = true;
+    m_longLines->insertTyped(cursor, text);
 }
 
 void DocumentEditor::keyPressEvent(QKeyEvent* event)
@@ -337,7 +335,7 @@ bool DocumentEditor::editKeepingLineEnds(QKeyEvent* event)
         LineEndEditing::insertEnter(cursor);
     } else if (event == QKeySequence::InsertLineSeparator) {
         LineEndEditing::insertLineBreak(cursor, LineEnd::Lf);
-        m_otherLineEnds = true;
+        m_longLines->setReadByParagraph(true);
     } else if (event == QKeySequence::Cut) {
         cutSelection();
         return true;
@@ -371,10 +369,7 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
             cursor.movePosition(move, QTextCursor::KeepAnchor);
         return cursor;
     };
-    const bool backspace =
-        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
-        event == QKeySequence::Backspace;
-    if (backspace)
+    if (LongLines::isBackspace(*event) || event == QKeySequence::Backspace)
         return extendedBy(QTextCursor::PreviousCharacter);
     if (event == QKeySequence::Delete)
         return extendedBy(QTextCursor::NextCharacter);
@@ -433,10 +428,8 @@ QMimeData* DocumentEditor::createMimeDataFromSelection() const
     // The text document's own export makes a no-break space a plain one. The
     // selection's characters go out as they are, the joins of long lines left
     // out, each line break as "\n".
-    QString text = LongLines::selectedText(textCursor());
-    text.replace(QChar::ParagraphSeparator, u'\n');
     auto* data = new QMimeData;
-    data->setText(text);
+    data->setText(LongLines::copiedText(textCursor()));
     return data;
 }
 

@@ -80,10 +80,7 @@ private:
     bool isTopRowZero(QObject* receiver, const QKeyEvent& key) const;
 
     int m_wheelZoom = 0; // eighths of a degree not yet turned into a zoom step
-    // True from the moment a text with a lone LF or CR was set: only then can
-    // a block have a line end other than CR LF, so only then must the blocks
-    // be looked at when the text is read.
-    bool m_otherLineEnds = false;
-    // Lines longer than a few thousand characters are held in pieces.
+    // Lines longer than a few thousand characters are held in pieces; it also
+    // knows whether any paragraph has a join or a line end other than CR LF.
     LongLines* m_longLines;
 };

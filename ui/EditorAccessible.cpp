@@ -78,8 +78,14 @@ void EditorAccessible::refreshJoins() const
     m_revision = document->revision();
     m_joinPositions.clear();
     m_joinOffsets.clear();
+    // A document that never had a join (nor another line end) has no join to
+    // look for: offsets are positions, and a key typed need not cross every
+    // paragraph.
+    const auto* longLines = editor()->findChild<const LongLines*>();
+    if (longLines && !longLines->readByParagraph())
+        return;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (LongLines::endsInJoin(block)) {
+        if (LineEndEditing::endsInJoin(block)) {
             const int position = block.position() + block.length() - 1;
             m_joinOffsets.push_back(position - int(m_joinPositions.size()));
             m_joinPositions.push_back(position);
@@ -158,7 +164,7 @@ QString EditorAccessible::text(int startOffset, int endOffset) const
     QTextCursor cursor(editor()->document());
     cursor.setPosition(std::clamp(positionOf(startOffset), 0, end));
     cursor.setPosition(std::clamp(positionOf(endOffset), 0, end), QTextCursor::KeepAnchor);
-    return LongLines::selectedText(cursor).replace(QChar::ParagraphSeparator, u'\n');
+    return LongLines::copiedText(cursor);
 }
 
 int EditorAccessible::characterCount() const

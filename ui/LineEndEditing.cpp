@@ -12,11 +12,6 @@ namespace {
 constexpr char16_t BeginningOfFrame = 0xFDD0;
 constexpr char16_t EndOfFrame = 0xFDD1;
 
-bool isBreak(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
 } // namespace
 
 LineEnd lineEndOf(const QTextBlock& block)
@@ -24,9 +19,14 @@ LineEnd lineEndOf(const QTextBlock& block)
     return LineEnd(block.blockFormat().intProperty(Property));
 }
 
+bool endsInJoin(const QTextBlock& block)
+{
+    return lineEndOf(block) == LineEnd::Join && block.next().isValid();
+}
+
 LineEnd lineEndOfLine(QTextBlock block)
 {
-    while (lineEndOf(block) == LineEnd::Join && block.next().isValid())
+    while (endsInJoin(block))
         block = block.next();
     const LineEnd end = lineEndOf(block);
     return end == LineEnd::Join ? LineEnd::CrLf : end;
@@ -87,7 +87,7 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
     QString piece;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (!isBreak(c)) {
+        if (!isLineBreak(c)) {
             piece.append(c == BeginningOfFrame || c == EndOfFrame
                              ? QChar(QChar::ReplacementCharacter)
                              : QChar(c));
@@ -110,7 +110,7 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
 bool needsTyping(QStringView text)
 {
     for (QChar c : text)
-        if (isBreak(c.unicode()) || c == BeginningOfFrame || c == EndOfFrame)
+        if (isLineBreak(c.unicode()) || c == BeginningOfFrame || c == EndOfFrame)
             return true;
     return false;
 }

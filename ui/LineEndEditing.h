@@ -28,7 +28,16 @@ namespace LineEndEditing {
 
 inline constexpr int Property = QTextFormat::UserProperty + 1;
 
+// A character the editor takes for a line break: LF, CR, U+2028 or U+2029.
+inline bool isLineBreak(char16_t c)
+{
+    return c <= u'\r' ? (c == u'\n' || c == u'\r')
+                      : (c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
+}
+
 LineEnd lineEndOf(const QTextBlock& block);
+// True when the paragraph goes on in the next one (its line end is a join).
+bool endsInJoin(const QTextBlock& block);
 // The line end of the whole line the paragraph is part of, past its joins.
 LineEnd lineEndOfLine(QTextBlock block);
 // Sets the line end of the cursor's line, in the edit going on.

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,12 +14,6 @@ namespace {
 
 // A cut is moved back to just after a space when there is one this near.
 constexpr qsizetype SpaceReach = 256;
-
-bool isLineBreak(char16_t c)
-{
-    return c <= u'\r' ? (c == u'\n' || c == u'\r')
-                      : (c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
-}
 
 // Cuts the line [start, end) of `chars` into pieces.
 void cutLine(const char16_t* chars, qsizetype start, qsizetype end, std::vector<qsizetype>& out)
@@ -47,15 +42,6 @@ void cutLine(const char16_t* chars, qsizetype start, qsizetype end, std::vector<
     }
 }
 
-void setLineEnd(const QTextBlock& block, LineEnd lineEnd)
-{
-    if (LongLines::lineEnd(block) == lineEnd)
-        return;
-    QTextBlockFormat format = block.blockFormat();
-    format.setProperty(LineEndEditing::Property, int(lineEnd));
-    QTextCursor(block).setBlockFormat(format);
-}
-
 // True when positions a and b are the two sides of one join.
 bool acrossJoin(const QTextDocument* document, int a, int b)
 {
@@ -64,7 +50,7 @@ bool acrossJoin(const QTextDocument* document, int a, int b)
     if (b != a + 1)
         return false;
     const QTextBlock block = document->findBlock(a);
-    return a == block.position() + block.length() - 1 && LongLines::endsInJoin(block);
+    return a == block.position() + block.length() - 1 && LineEndEditing::endsInJoin(block);
 }
 
 } // namespace
@@ -74,11 +60,14 @@ LongLines::LongLines(QPlainTextEdit* editor)
     , m_editor(editor)
 {
     // A piece that grows past Longest is split once the edit is over; a text
-    // set whole (undo and redo off) is split as it goes in.
+    // set whole (undo and redo off) is split as it goes in, and so is what
+    // insertTyped and keyPress put in.
     QTextDocument* document = editor->document();
     connect(document, &QTextDocument::contentsChange, this,
             [this, document](int at, int, int added) {
-                if (!document->isUndoRedoEnabled() || added == 0)
+                // A change LongLines splits itself needs no split after it,
+                // though it moves the range of one already waiting.
+                if ((m_splitting && !m_splitQueued) || !document->isUndoRedoEnabled() || added == 0)
                     return;
                 if (!m_splitQueued) {
                     m_changedFrom = at;
@@ -108,29 +97,19 @@ std::vector<qsizetype> LongLines::cuts(QStringView text)
     // reading a few characters in every Longest.
     while (size - lineStart > Longest) {
         qsizetype last = lineStart + Longest;
-        while (last >= lineStart && !isLineBreak(chars[last]))
+        while (last >= lineStart && !LineEndEditing::isLineBreak(chars[last]))
             --last;
         if (last >= lineStart) {
             lineStart = last + 1;
             continue;
         }
         qsizetype end = lineStart + Longest + 1;
-        while (end < size && !isLineBreak(chars[end]))
+        while (end < size && !LineEndEditing::isLineBreak(chars[end]))
             ++end;
         cutLine(chars, lineStart, end, out);
         lineStart = end + 1;
     }
     return out;
-}
-
-LineEnd LongLines::lineEnd(const QTextBlock& block)
-{
-    return LineEnd(block.blockFormat().intProperty(LineEndEditing::Property));
-}
-
-bool LongLines::endsInJoin(const QTextBlock& block)
-{
-    return lineEnd(block) == LineEnd::Join && block.next().isValid();
 }
 
 QString LongLines::selectedText(const QTextCursor& cursor)
@@ -142,11 +121,21 @@ QString LongLines::selectedText(const QTextCursor& cursor)
     for (QTextBlock block = cursor.document()->findBlock(start);
          block.isValid() && block.position() < end; block = block.next()) {
         const int separator = block.position() + block.length() - 1;
-        if (separator >= start && separator < end && endsInJoin(block))
+        if (separator >= start && separator < end && LineEndEditing::endsInJoin(block))
             joins.push_back(separator - start);
     }
     removeAt(text, joins);
     return text;
+}
+
+QString LongLines::copiedText(const QTextCursor& cursor)
+{
+    return selectedText(cursor).replace(QChar::ParagraphSeparator, u'\n');
+}
+
+bool LongLines::isBackspace(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier);
 }
 
 void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
@@ -164,17 +153,17 @@ void LongLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
     text.truncate(to);
 }
 
-bool LongLines::insertTyped(QTextCursor& cursor, QStringView text)
+void LongLines::insertTyped(QTextCursor& cursor, QStringView text)
 {
     // The split comes before the edit block ends, and so before the text
     // document lays out what went in.
+    const QScopedValueRollback splitting(m_splitting, true);
     cursor.beginEditBlock();
     const int start = cursor.selectionStart();
     const bool otherLineEnds = LineEndEditing::insertTyped(cursor, text);
     splitBlocks(start, cursor.position());
     cursor.endEditBlock();
-    m_anyJoin = m_anyJoin || otherLineEnds;
-    return otherLineEnds;
+    m_readByParagraph = m_readByParagraph || otherLineEnds;
 }
 
 bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
@@ -201,15 +190,15 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     if (m_editor->isReadOnly())
         return false;
     QTextCursor cursor = m_editor->textCursor();
-    const bool backspace =
-        event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool backspace = isBackspace(*event);
     const bool deleteKey = event->matches(QKeySequence::Delete);
     if (!cursor.hasSelection() && (backspace || deleteKey)) {
         // Next to a join the character deleted is the one beyond it.
-        while (backspace && cursor.atBlockStart() && endsInJoin(cursor.block().previous()))
+        while (backspace && cursor.atBlockStart() &&
+               LineEndEditing::endsInJoin(cursor.block().previous()))
             cursor.setPosition(cursor.block().previous().position() +
                                cursor.block().previous().length() - 1);
-        while (deleteKey && cursor.atBlockEnd() && endsInJoin(cursor.block()))
+        while (deleteKey && cursor.atBlockEnd() && LineEndEditing::endsInJoin(cursor.block()))
             cursor.setPosition(cursor.block().next().position());
         m_editor->setTextCursor(cursor);
         return false;
@@ -222,6 +211,7 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
     if (!typed || cursor.block().length() + event->text().size() <= Longest + 1)
         return false;
     const int start = cursor.selectionStart();
+    const QScopedValueRollback splitting(m_splitting, true);
     QTextCursor step(document);
     step.beginEditBlock();
     pass();
@@ -233,6 +223,7 @@ bool LongLines::keyPress(QKeyEvent* event, const std::function<void()>& pass)
 void LongLines::splitLongBlocks()
 {
     m_splitQueued = false;
+    const QScopedValueRollback splitting(m_splitting, true);
     QTextCursor step(m_editor->document());
     // Something other than a key or a paste made a piece too long (an input
     // method, say): the split joins that edit's undo step where it can.
@@ -257,9 +248,10 @@ void LongLines::splitBlocks(int from, int to)
             for (auto cut = at.rbegin(); cut != at.rend(); ++cut) {
                 cursor.setPosition(block.position() + int(*cut));
                 cursor.insertBlock();
-                setLineEnd(cursor.block().previous(), LineEnd::Join);
+                QTextCursor before(cursor.block().previous());
+                LineEndEditing::setLineEnd(before, LineEnd::Join);
             }
-            m_anyJoin = true;
+            m_readByParagraph = true;
             for (std::size_t piece = 0; piece < at.size(); ++piece)
                 block = block.next();
         }

@@ -46,24 +46,28 @@ public:
     // characters, after a space where there is one near the cut.
     static std::vector<qsizetype> cuts(QStringView text);
 
-    static LineEnd lineEnd(const QTextBlock& block);
-    static bool endsInJoin(const QTextBlock& block);
-
     // The text of the cursor's selection with the joins left out; every other
     // paragraph break is U+2029, as QTextCursor::selectedText() gives it.
     static QString selectedText(const QTextCursor& cursor);
+    // selectedText() with each line break as "\n", as a copy gives it out.
+    static QString copiedText(const QTextCursor& cursor);
+
+    // Backspace with no modifier but Shift.
+    static bool isBackspace(const QKeyEvent& event);
 
     // Removes from the text the characters at the positions given (ascending).
     static void removeAt(QString& text, const std::vector<qsizetype>& positions);
 
     // LineEndEditing::insertTyped, with a long line of the text in pieces, in
     // the same undo step.
-    bool insertTyped(QTextCursor& cursor, QStringView text);
+    void insertTyped(QTextCursor& cursor, QStringView text);
 
-    // True once the document has or had a join (or a lone LF or CR typed in
-    // through insertTyped), so that its text must be read paragraph by paragraph.
-    bool anyJoin() const { return m_anyJoin; }
-    void setAnyJoin(bool any) { m_anyJoin = any; }
+    // True once the document has or had a join or a line end other than CR LF,
+    // so that its text must be read paragraph by paragraph; false, no paragraph
+    // has either. Set here for the joins and for what insertTyped types, by the
+    // editor for a text it sets and a line end it types itself.
+    bool readByParagraph() const { return m_readByParagraph; }
+    void setReadByParagraph(bool read) { m_readByParagraph = read; }
 
     // Handles the keys that must see the joins as nothing; `pass` hands the
     // key to the editor. False when the key is none of them.
@@ -74,7 +78,10 @@ private:
     void splitBlocks(int from, int to);
 
     QPlainTextEdit* m_editor;
-    bool m_anyJoin = false;
+    bool m_readByParagraph = false;
+    // True while LongLines makes an edit that it splits itself: the change the
+    // text document reports when that edit ends needs no split after it.
+    bool m_splitting = false;
     bool m_splitQueued = false;
     int m_changedFrom = 0;
     int m_changedTo = 0;
