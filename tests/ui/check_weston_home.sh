@@ -27,6 +27,16 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 source "$(dirname "$0")/../../scripts/ordinary_user.sh"
 
+# The ordinary user may have no way into the checkout (a clone in a folder of
+# root's own), so the wrapper, the scripts it sources and the program (linked
+# to the system's libraries only) run from a copy here.
+mkdir -p "$work/tree/tests/ui" "$work/tree/scripts"
+cp "$program" "$work/tree/"
+program=$work/tree/$(basename "$program")
+cp "$wrapper" "$(dirname "$wrapper")/xvfb.sh" "$work/tree/tests/ui/"
+cp "$(dirname "$wrapper")/../../scripts/private_home.sh" "$work/tree/scripts/"
+wrapper=$work/tree/tests/ui/$(basename "$wrapper")
+
 # A font folder whose system cache the one who runs the program may not
 # rewrite. As root: a cache made by root in a folder of root's, then the font
 # folder changed after it, so that the cache is out of date. An ordinary user
