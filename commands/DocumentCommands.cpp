@@ -235,7 +235,7 @@ void DocumentCommands::save()
     }
     // Every other program would read garbage where the plain file was.
     if (path == m_state.PlainPath &&
-        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNo,
+        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNoDefaultNo,
                              Icon::Warning) != Answer::Yes)
         return;
     if (!acceptUnkeptCharacters())

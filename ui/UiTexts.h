@@ -55,6 +55,12 @@ inline const QString QuitWithoutSaving =
     QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
                    "Quitter sans les enregistrer ?");
 
+// A file dropped on the window while the editor holds edits that were not
+// saved. %1 is the file.
+inline const QString DropOverUnsavedEdits =
+    QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
+                   "Ouvrir « %1 » à sa place, sans les enregistrer ?");
+
 // A file dropped on the window. %1 is how many were dropped.
 inline const QString DropOneFileOnly =
     QStringLiteral("%1 fichiers ont été déposés, mais un seul peut être ouvert à la fois.\n\n"
