@@ -273,10 +273,11 @@ void Clorvane::quit()
 
 void Clorvane::openFile(const QString& path)
 {
-    if (path.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
-        m_documentCommands.load(path);
+    const QString file = DocumentCommands::dialogPath(path);
+    if (file.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
+        m_documentCommands.load(file);
     else
-        m_documentCommands.open(path);
+        m_documentCommands.open(file);
 }
 
 void Clorvane::openDropped(const QList<QUrl>& addresses)

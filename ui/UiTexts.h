@@ -84,6 +84,9 @@ inline const QString VersionLine = QStringLiteral("Clorvane %1\n");
 // %1 is the program as it was started, %2 the option.
 inline const QString UnknownOption =
     QStringLiteral("%1 : option inconnue « %2 » ; « %1 --help » donne les options\n");
+// %1 is the program as it was started, %2 the address.
+inline const QString NotLocalFile =
+    QStringLiteral("%1 : « %2 » n'est pas un fichier de cet ordinateur ; rien n'a été ouvert\n");
 // %1 is the program as it was started, %2 how many files were named.
 inline const QString SeveralFiles =
     QStringLiteral("%1 : un seul fichier peut être ouvert à la fois, et %2 ont été donnés ; "

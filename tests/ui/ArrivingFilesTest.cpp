@@ -10,6 +10,8 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <functional>
+
 // Files that reach the real window from outside its menus: dropped from a file
 // manager on any of its parts, or named on the command line. A ".sec" goes
 // through Charger, any other file through Ouvrir, and neither is ever typed
@@ -235,6 +237,49 @@ TEST_F(ArrivingFilesTest, TheCommandLinesFileIsLoadedAsADropWouldBe)
     EXPECT_EQ(window->title(), document);
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Chère amie,"));
     EXPECT_TRUE(entry("mnuenr")->isEnabled());
+}
+
+// The path as typed or as a file manager spells it names the document the
+// password was recorded for: the window asks for it before the text shows.
+TEST_F(ArrivingFilesTest, ASpellingOfAProtectedPathAsksForItsPassword)
+{
+    const QString folder = makeDir(QStringLiteral("dossier/sous"));
+    const QString document = path(QStringLiteral("dossier/coffre.sec"));
+    writeBytes(document, securedBytes("Le code est 4711"));
+    ASSERT_TRUE(PasswordStore(temp.storePath()).write(document, QStringLiteral("Sésame")).ok);
+    const std::function<void()> arrivals[] = {
+        [&] {
+            window->openFile(CommandLine::parse(QStringLiteral("clorvane"),
+                                                {QStringLiteral("./../coffre.sec")}, folder)
+                                 .file);
+        },
+        [&] {
+            window->openFile(CommandLine::parse(QStringLiteral("clorvane"),
+                                                {QStringLiteral("sous//..//coffre.sec")},
+                                                path(QStringLiteral("dossier")))
+                                 .file);
+        },
+        [&] {
+            drop(editor()->viewport(),
+                 {QUrl(QStringLiteral("file://") + folder + QStringLiteral("/.././/coffre.sec"))});
+        },
+    };
+    for (const auto& arrive : arrivals) {
+        window->setTitle(QStringLiteral("Clorvane"));
+        editor()->setPlainText(QStringLiteral("brouillon"));
+        QString shownDuringPrompt;
+        ModalDriver driver;
+        driver.then(ModalDriver::click(Button::Ok)).then([&](QWidget* prompt) {
+            shownDuringPrompt = editor()->toPlainText();
+            ModalDriver::type(QStringLiteral("Sésame"))(prompt);
+        });
+        arrive();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.finished(); }));
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(shownDuringPrompt, QStringLiteral("brouillon"));
+        EXPECT_EQ(window->title(), document);
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Le code est 4711"));
+    }
 }
 
 } // namespace
