@@ -512,19 +512,9 @@ TEST(DocumentCodePage, UnkeptCharactersAreTheQuestionMarksAnEncodingAdds)
 
 // A letter written as the letter and a combining mark is kept as the page's
 // character for the two, where the page has one; every mark that makes none
-// is a character the page cannot keep.
-struct CompositionCase {
-    const char* name;
-    QString text;
-    QByteArray expected;
-    qsizetype unkept;
-    char32_t first;
-};
-
-void PrintTo(const CompositionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+// is a character the page cannot keep. A case has the fields of the
+// characters the page has no code for.
+using CompositionCase = UnmappableCase;
 
 class Composition : public ::testing::TestWithParam<CompositionCase> {};
 
