@@ -665,16 +665,13 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
 
 #endif
 
-template <bool Lines> QByteArray encodeText(QStringView text)
+// Encodes `text` into `dst`, which has room for two bytes a character (one
+// without line breaks); returns how many it wrote.
+template <bool Lines> qsizetype encodeInto(QStringView text, char* dst)
 {
     const CodeTables& t = tables();
     const auto* src = text.utf16();
     const qsizetype n = text.size();
-    // A line break may take two bytes, any other character one. Room for the
-    // longest result saves a counting pass over the text: the pages past the
-    // end of the actual result are never touched, so they take no memory.
-    QByteArray result(Lines ? 2 * n : n, Qt::Uninitialized);
-    char* dst = result.data();
     Cursor at{0, 0};
     switch (chosenKernel().load(std::memory_order_relaxed)) {
 #if defined(CLORVANE_X86_64)
@@ -690,7 +687,16 @@ template <bool Lines> QByteArray encodeText(QStringView text)
     }
     while (at.i < n)
         at = encodeOne<Lines>(t, src, n, dst, at);
-    result.truncate(at.out);
+    return at.out;
+}
+
+template <bool Lines> QByteArray encodeText(QStringView text)
+{
+    // A line break may take two bytes, any other character one. Room for the
+    // longest result saves a counting pass over the text: the pages past the
+    // end of the actual result are never touched, so they take no memory.
+    QByteArray result(Lines ? 2 * text.size() : text.size(), Qt::Uninitialized);
+    result.truncate(encodeInto<Lines>(text, result.data()));
     return result;
 }
 
@@ -794,89 +800,22 @@ Sequence sequenceAt(const char16_t* src, qsizetype n, qsizetype at)
     return sequence;
 }
 
-// Where, from src[i] on, the first block of 32 characters starts that holds
-// one that may be a mark: one from U+0300 on, but for those of U+2000..U+20CF
-// (punctuation, the euro sign and the other currencies), which texts of the
-// page are full of and none of which is a mark. Or where fewer than 32 are
-// left.
-constexpr char16_t Punctuation = 0x2000;
-constexpr char16_t PunctuationLength = 0xD0;
-
-#if defined(CLORVANE_X86_64)
-
-__attribute__((target("avx2"), always_inline)) inline __m256i mayBeMarks(__m256i c)
-{
-    const __m256i below = _mm256_set1_epi16(FirstMark - 1);
-    const __m256i fromPunctuation = _mm256_sub_epi16(c, _mm256_set1_epi16(short(Punctuation)));
-    const __m256i punctuation = _mm256_cmpeq_epi16(
-        _mm256_min_epu16(fromPunctuation, _mm256_set1_epi16(PunctuationLength - 1)),
-        fromPunctuation);
-    const __m256i belowMarks = _mm256_cmpeq_epi16(_mm256_min_epu16(c, below), c);
-    return _mm256_andnot_si256(_mm256_or_si256(belowMarks, punctuation), _mm256_set1_epi16(-1));
-}
-
-__attribute__((target("avx2"))) qsizetype belowMarksAvx2(const char16_t* src, qsizetype n,
-                                                         qsizetype i)
-{
-    for (; n - i >= 32; i += 32) {
-        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
-        if (!_mm256_testz_si256(_mm256_or_si256(mayBeMarks(first), mayBeMarks(second)),
-                                _mm256_set1_epi16(-1)))
-            break;
-    }
-    return i;
-}
-
-// SSE2 compares only signed: with the top bit flipped, the order is unsigned.
-qsizetype belowMarksSse2(const char16_t* src, qsizetype n, qsizetype i)
-{
-    const __m128i flip = _mm_set1_epi16(short(0x8000));
-    const __m128i below = _mm_set1_epi16(short((FirstMark - 1) ^ 0x8000));
-    const __m128i punctuationEnd = _mm_set1_epi16(short((PunctuationLength - 1) ^ 0x8000));
-    for (; n - i >= 32; i += 32) {
-        __m128i may = _mm_setzero_si128();
-        for (int k = 0; k < 32; k += 8) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k));
-            const __m128i fromPunctuation = _mm_sub_epi16(c, _mm_set1_epi16(short(Punctuation)));
-            const __m128i outsidePunctuation =
-                _mm_cmpgt_epi16(_mm_xor_si128(fromPunctuation, flip), punctuationEnd);
-            const __m128i fromMarks = _mm_cmpgt_epi16(_mm_xor_si128(c, flip), below);
-            may = _mm_or_si128(may, _mm_and_si128(outsidePunctuation, fromMarks));
-        }
-        if (_mm_movemask_epi8(may) != 0)
-            break;
-    }
-    return i;
-}
-
-#endif
-
-qsizetype belowMarks(const char16_t* src, qsizetype n, qsizetype i)
-{
-    switch (chosenKernel().load(std::memory_order_relaxed)) {
-#if defined(CLORVANE_X86_64)
-    case Kernel::Avx2:
-        return belowMarksAvx2(src, n, i);
-    case Kernel::Sse2:
-        return belowMarksSse2(src, n, i);
-#endif
-    default:
-        return i;
-    }
-}
-
-// The first mark from src[i] on, or n. Most texts hold none, and most of
-// their characters are below U+0300: those go by blocks.
+// The first mark from src[i] on, or n. Most characters of a text are below
+// U+0100: those go by four at a time.
 qsizetype firstMark(const char16_t* src, qsizetype n, qsizetype i)
 {
     while (i < n) {
-        i = belowMarks(src, n, i);
-        for (const qsizetype block = std::min(n, i + 32); i < block;) {
-            if (markAt(src, n, i))
-                return i;
-            i += codePointAt(src, n, i).units;
+        if (i + 4 <= n) {
+            std::uint64_t four;
+            std::memcpy(&four, src + i, sizeof four);
+            if ((four & 0xFF00FF00FF00FF00u) == 0) {
+                i += 4;
+                continue;
+            }
         }
+        if (markAt(src, n, i))
+            return i;
+        i += codePointAt(src, n, i).units;
     }
     return n;
 }
@@ -937,9 +876,28 @@ QString toEditorText(QByteArrayView document)
 
 QByteArray fromEditorText(QStringView editor)
 {
-    if (const std::optional<QString> composed = composedText(editor))
-        return encodeText<true>(*composed);
-    return encodeText<true>(editor);
+    // A piece at a time, each ending where a sequence does. A mark is a
+    // character the page has no code for, so only a piece that was given a
+    // "?" for one is looked through for marks, while it is still in the cache.
+    constexpr qsizetype Piece = 16 * 1024;
+    QByteArray result(2 * editor.size(), Qt::Uninitialized);
+    qsizetype written = 0;
+    for (qsizetype at = 0; at < editor.size();) {
+        QStringView piece = editor.sliced(at, std::min(Piece, editor.size() - at));
+        if (at + piece.size() < editor.size())
+            piece.truncate(openSequenceStart(piece));
+        char* out = result.data() + written;
+        qsizetype bytes = encodeInto<true>(piece, out);
+        if (std::memchr(out, Unmappable, std::size_t(bytes)) &&
+            std::count(out, out + bytes, Unmappable) != piece.count(QChar(u'?'))) {
+            if (const std::optional<QString> composed = composedText(piece))
+                bytes = encodeInto<true>(*composed, out);
+        }
+        written += bytes;
+        at += piece.size();
+    }
+    result.truncate(written);
+    return result;
 }
 
 qsizetype openSequenceStart(QStringView text)

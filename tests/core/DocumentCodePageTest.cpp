@@ -646,6 +646,29 @@ TEST(CompositionInPieces, AMarkAtTheStartOfAPieceComposesWithTheLetterBefore)
     }
 }
 
+// A long text is encoded a piece at a time: wherever the pieces meet, between
+// a letter and its mark or between the halves of a pair included, it is
+// written as it would be at once.
+TEST(CompositionInPieces, ALongTextIsWrittenAsItsPartsAre)
+{
+    const QString unit = QStringLiteral("ab e\u0301\U0001F600 ");
+    const QByteArray unitBytes = "ab \xE9? ";
+    EachKernel kernels;
+    kernels.run([&] {
+        for (int shift = 0; shift < unit.size(); ++shift) {
+            SCOPED_TRACE(shift);
+            QString text(shift, u'x');
+            QByteArray expected(shift, 'x');
+            while (text.size() < 70 * 1024) {
+                text += unit;
+                expected += unitBytes;
+            }
+            ASSERT_EQ(fromEditorText(text), expected);
+            ASSERT_EQ(unkeptCharacters(text).count, expected.count('?'));
+        }
+    });
+}
+
 // Texts of letters, marks, runs of marks past the limit, surrogates and line
 // breaks, cut into pieces of every size from one character.
 class MarkedText {
