@@ -8,7 +8,8 @@
 
 // Documents hold one byte per character in Windows-1252; the editor holds
 // UTF-16. These are the only two places where a text crosses between the two
-// forms, and each crossing is a single pass.
+// forms, and each crossing is a single pass (a piece of an editor text that
+// holds a character the page lacks is looked through again, for marks).
 //
 // A document's bytes are never interpreted, line ends included: each of the
 // three line ends a file may hold has a character of its own in editor text,
