@@ -25,6 +25,7 @@
 //   store-loop STORE PREFIX          records PREFIX0, PREFIX1, ... forever
 //   store-batch STORE PREFIX N EVERY waits for a line on stdin, then records N
 //                                    entries, every EVERY-th with a password
+//   store-read STORE DOC             reads DOC's entry once, says "entry" or "none"
 //   protected-save DIR NAME TEXT STORE PASSWORD
 //                                    saves TEXT from the save panel as NAME in
 //                                    DIR with PASSWORD, recorded in STORE
@@ -138,6 +139,15 @@ int storeBatch(const QString& storePath, const QString& prefix, int count, int e
     return 0;
 }
 
+int storeRead(const QString& storePath, const QString& documentPath)
+{
+    const PasswordStore::Value value = PasswordStore(storePath).read(documentPath);
+    if (!value.ok)
+        return 1;
+    say(value.verifier.isEmpty() ? "none" : "entry");
+    return 0;
+}
+
 // The user of the save panel: Oui to a password, then `password` twice; any
 // other message means a failure.
 class PasswordDialogs : public FailingDialogs {
@@ -188,6 +198,8 @@ int main(int argc, char** argv)
         return saveOnce(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("store-loop"))
         return storeLoop(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("store-read"))
+        return storeRead(args[1], args[2]);
     if (args.size() == 6 && args[0] == QLatin1String("protected-save"))
         return protectedSave(args[1], args[2], args[3], args[4], args[5]);
     if (args.size() == 5 && args[0] == QLatin1String("store-batch"))

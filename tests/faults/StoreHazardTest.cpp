@@ -14,6 +14,7 @@
 #include <optional>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -443,6 +444,37 @@ TEST(StoreNestedVariant, IsKeptAsTextAndNamedInTheMessage)
                   Nested, Texts::VerifierUnreadable,
                   Texts::BrokenEntry.arg(QString::fromLatin1(writtenKey(Nested)),
                                          QStringLiteral("Clorvane"), temp.storePath())));
+}
+
+// A read of the store opens its path once and takes its status once, whatever
+// else it looks at: the calls that name the store, as a tracer sees them.
+TEST(StoreRead, OpensTheStoreOnceAndJudgesItOnce)
+{
+    TempDir temp;
+    PasswordStore store(temp.storePath());
+    ASSERT_TRUE(store.write(Protected, QStringLiteral("pw")).ok);
+    const QString log = temp.file(QStringLiteral("trace"));
+    QProcess reading;
+    reading.start(QStringLiteral("strace"),
+                  {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), log,
+                   QStringLiteral("-e"), QStringLiteral("trace=%file,desc"),
+                   QStringLiteral(FAULT_HELPER), QStringLiteral("store-read"), temp.storePath(),
+                   Protected});
+    ASSERT_TRUE(reading.waitForFinished(30000));
+    ASSERT_EQ(reading.readAllStandardOutput(), QByteArray("entry\n"));
+    QStringList opens;
+    QStringList status;
+    for (const QByteArray& line : readBytes(log).split('\n')) {
+        const QString call = QString::fromUtf8(line).section(u'(', 0, 0).section(u' ', -1);
+        const bool byName = line.contains('"' + QFile::encodeName(temp.storePath()) + '"');
+        const bool byDescriptor = line.contains('<' + QFile::encodeName(temp.storePath()) + '>');
+        if (byName && call.startsWith(QStringLiteral("open")))
+            opens << QString::fromUtf8(line);
+        else if ((byName || byDescriptor) && call.contains(QStringLiteral("stat")))
+            status << QString::fromUtf8(line);
+    }
+    EXPECT_EQ(opens.size(), 1) << qPrintable(opens.join(u'\n'));
+    EXPECT_EQ(status.size(), 1) << qPrintable(status.join(u'\n'));
 }
 
 // At the line limit a store is still read and written.
