@@ -286,6 +286,12 @@ ReplaceStep::ReplaceStep(const QString& target, const Keep& keep)
         ::unlinkat(m_folder.get(), m_name.constData(), 0);
 }
 
+ReplaceStep::~ReplaceStep()
+{
+    if (m_file.isOpen() && !m_name.isEmpty())
+        ::unlinkat(m_folder.get(), m_name.constData(), 0);
+}
+
 // Gives the unnamed new file its temporary name; false with errno set.
 bool ReplaceStep::name()
 {
@@ -322,6 +328,7 @@ WriteResult ReplaceStep::finish(WriteResult result, const FileReplace::Content& 
         const int reason = errno;
         if (!m_name.isEmpty() && ::unlinkat(m_folder.get(), m_name.constData(), 0) != 0)
             result.error.leftover = m_folderPath + QLatin1Char('/') + QFile::decodeName(m_name);
+        m_file.reset();
         if (reason == ENOMEM && !written) {
             result.error.kind = FileError::Kind::OutOfMemory;
             result.error.size = sink.size();

@@ -56,6 +56,10 @@ public:
 
     // Removes what killed replacements of `target` left, then makes the new file.
     ReplaceStep(const QString& target, const Keep& keep);
+    // A new file never finished is taken away with its name, if it has one.
+    ~ReplaceStep();
+    ReplaceStep(const ReplaceStep&) = delete;
+    ReplaceStep& operator=(const ReplaceStep&) = delete;
 
     State state() const { return m_state; }
     int errorNumber() const { return m_errorNumber; }

@@ -185,6 +185,22 @@ private:
     struct stat m_info {};
 };
 
+// Fills `error` for a node whose status is `info` when it is no settings file
+// to read: not a regular file, or larger than MaxFileSize.
+bool refusedNode(const struct stat& info, FileError& error)
+{
+    if (!S_ISREG(info.st_mode)) {
+        RegularFile::refuseNode(error, info.st_mode);
+        return true;
+    }
+    if (info.st_size <= MaxFileSize)
+        return false;
+    error.kind = FileError::Kind::TooLarge;
+    error.size = info.st_size;
+    error.limit = MaxFileSize;
+    return true;
+}
+
 // Where a settings file is missing, or is reached through a link that leads
 // nowhere: an empty text for the first, the link named for the second.
 ReadResult missing(const QString& path, int errorNumber)
@@ -248,16 +264,8 @@ ReadResult readText(const QString& path, bool narrowIt)
     }
     ReadResult result;
     result.error.path = path;
-    if (!S_ISREG(info.st_mode)) {
-        RegularFile::refuseNode(result.error, info.st_mode);
+    if (refusedNode(info, result.error))
         return result;
-    }
-    if (info.st_size > MaxFileSize) {
-        result.error.kind = FileError::Kind::TooLarge;
-        result.error.size = info.st_size;
-        result.error.limit = MaxFileSize;
-        return result;
-    }
     int errorNumber = 0;
     const Descriptor file = reopen(node, name, info, errorNumber);
     if (!file.isOpen())
@@ -349,18 +357,9 @@ WriteResult replace(const QString& filePath, const QString& group, const QString
         return result;
     // Nothing is made beside what is not a store file: not even the lock.
     struct stat seen {};
-    if (::stat(QFile::encodeName(target).constData(), &seen) == 0) {
-        if (!S_ISREG(seen.st_mode)) {
-            RegularFile::refuseNode(result.error, seen.st_mode);
-            return result;
-        }
-        if (seen.st_size > MaxFileSize) {
-            result.error.kind = FileError::Kind::TooLarge;
-            result.error.size = seen.st_size;
-            result.error.limit = MaxFileSize;
-            return result;
-        }
-    }
+    if (::stat(QFile::encodeName(target).constData(), &seen) == 0 &&
+        refusedNode(seen, result.error))
+        return result;
     if (const std::optional<int> refused = prepareFolder(filePath, target))
         return failure(FileError::Kind::System, filePath, *refused);
 
