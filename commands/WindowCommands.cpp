@@ -104,7 +104,7 @@ bool WindowCommands::acceptUnkeptCharacters()
     if (unkept.count == 0)
         return true;
     return m_dialogs.messageBox(CommandMessages::unkeptCharacters(unkept.count, unkept.first),
-                                UserDialogs::Buttons::YesNo,
+                                UserDialogs::Buttons::YesNoDefaultNo,
                                 UserDialogs::Icon::Warning) == UserDialogs::Answer::Yes;
 }
 
