@@ -25,6 +25,25 @@ struct FileError {
                        // folder's owner: it is not followed, and nothing was written
         Busy,          // another save in place of the same file held it for too long;
                        // nothing was written
+        BrokenLink,    // `link`, a symbolic link on the way, leads to `linkTarget`, which is
+                       // not there (or, with `linkTarget` empty, back to itself): where a
+                       // missing file means something (no settings yet), it is not taken
+                       // for one, and nothing was read or written
+        TooManyLines,  // a settings file of more than `limit` lines: never read or written
+        // The lock file beside a settings file, at `lockFile`, is not one a writer
+        // may use: nothing was written.
+        LockIsLink,     // a symbolic link
+        LockNotRegular, // a folder, pipe, device or socket (`node` says which)
+        LockNotOwned,   // another user's file
+        NoDocument,     // not the system's failure but the program's rule: a settings
+                        // entry needs a document path, and none was given; nothing
+                        // was read or written
+    };
+    // Why a settings file does not parse, for Kind::Unparseable.
+    enum class Flaw {
+        None,
+        NoEquals,        // a line that is neither a heading, an entry nor a ";" comment
+        UnclosedHeading, // a "[" heading with no "]"
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };
@@ -44,8 +63,16 @@ struct FileError {
     qint64 size = 0;
     qint64 limit = 0;
     QString keptCopy;
-    QString link;      // for Kind::ForeignLink
-    QString linkOwner; // the link's owner, by name where the system has one
+    QString link;       // for Kind::ForeignLink and BrokenLink
+    QString linkOwner;  // the link's owner, by name where the system has one
+    QString linkTarget; // for Kind::BrokenLink: where the link leads, made absolute
+    QString lockFile;   // for the lock kinds
+    // For Kind::Unparseable: the first line that does not parse (from 1) and why.
+    qsizetype line = 0;
+    Flaw flaw = Flaw::None;
+    // For a failed write: a file holding the new content that could not be
+    // removed (a folder where names can be added but none removed).
+    QString leftover;
     // For a failed write: a file was there before, and is as it was.
     bool earlierFileKept = false;
 };

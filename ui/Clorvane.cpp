@@ -4,7 +4,7 @@
 #include "about/frmAbout.h"
 #include "ClickNotifier.h"
 #include "CommandTexts.h"
-#include "DocumentEditor.h"
+#include "editor/DocumentEditor.h"
 #include "FileDrop.h"
 #include "FontSubstitutions.h"
 #include "MenuMnemonics.h"

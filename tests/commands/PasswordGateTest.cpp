@@ -237,8 +237,10 @@ TEST_F(PasswordGateTest, OpenWithAStoreThatCannotBeReadSaysSoAndOpensTheFile)
          {std::pair{notes, QByteArray("notes")}, std::pair{doc, onDisk}}) {
         SCOPED_TRACE(file.toStdString());
         window.comm.choose(file);
-        dialogs.message(
-            Texts::OpenedWithoutStore.arg(Texts::StoreUnparseable.arg(temp.storePath()), file));
+        dialogs.message(Texts::OpenedWithoutStore.arg(
+            Texts::StoreUnparseable.arg(temp.storePath(), QStringLiteral("1"),
+                                        Texts::HeadingNotClosed),
+            file));
         commands.open();
         EXPECT_TRUE(dialogs.finished());
         EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
