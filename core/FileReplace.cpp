@@ -46,7 +46,7 @@ QString failedWith(FileError& error, int errorNumber)
 QString userName(uid_t uid)
 {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
+    struct passwd entry = {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
@@ -84,7 +84,7 @@ QString followLinks(const QString& path, FileError& error)
             continue;
         }
         const QString next = done + QLatin1Char('/') + name;
-        struct stat link {};
+        struct stat link = {};
         if (::lstat(encoded(next).constData(), &link) != 0) {
             if (errno == ENOENT && rest.isEmpty())
                 return next;
@@ -94,7 +94,7 @@ QString followLinks(const QString& path, FileError& error)
             done = next;
             continue;
         }
-        struct stat folder {};
+        struct stat folder = {};
         if (++hops > 40)
             return failedWith(error, ELOOP);
         if (::stat(done.isEmpty() ? "/" : encoded(done).constData(), &folder) != 0)
@@ -206,7 +206,7 @@ mode_t newFileMode()
 // directory rules ask; false with errno set.
 bool makeFolders(const QString& folder)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(encoded(folder).constData(), &info) == 0)
         return true;
     const QString parent = QFileInfo(folder).path();
@@ -224,7 +224,7 @@ QString usableSafetyFolder()
     const QByteArray name = encoded(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(name.constData(), &info) != 0)
         return {};
     // The program's own folder: never one reached through a link, nor someone else's.
@@ -405,13 +405,13 @@ void removeStaleTemporaries(const QString& target)
         if (!isTemporaryName(entries.fileName(), lead))
             continue;
         const QByteArray file = encoded(path);
-        struct stat named {};
+        struct stat named = {};
         if (::lstat(file.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
             named.st_uid != ::geteuid() || named.st_nlink != 1)
             continue;
         const Descriptor stale(
             ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held {};
+        struct stat held = {};
         if (!stale.isOpen() || ::fstat(stale.get(), &held) != 0 || held.st_dev != named.st_dev ||
             held.st_ino != named.st_ino || ::flock(stale.get(), LOCK_EX | LOCK_NB) != 0)
             continue;

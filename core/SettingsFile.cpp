@@ -50,7 +50,7 @@ void narrowFolder(const QString& path)
 {
     constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_DIRECTORY;
     const Descriptor fd(::open(QFile::encodeName(path).constData(), Flags));
-    struct stat info {};
+    struct stat info = {};
     if (fd.isOpen() && ::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
         narrow(fd.get(), info);
 }
@@ -152,7 +152,7 @@ public:
         if (!m_fd.isOpen())
             return;
         // Only the lock file this writer holds is removed.
-        struct stat now {};
+        struct stat now = {};
         if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
             now.st_ino == m_info.st_ino)
             ::unlink(name().constData());
@@ -179,7 +179,7 @@ public:
                 m_fd.reset();
                 return failure(FileError::Kind::System, m_path, reason);
             }
-            struct stat now {};
+            struct stat now = {};
             if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
                 now.st_ino == m_info.st_ino)
                 return succeeded();
@@ -207,7 +207,7 @@ private:
 
     Outcome open()
     {
-        struct stat seen {};
+        struct stat seen = {};
         if (::lstat(name().constData(), &seen) == 0) {
             if (std::optional<Outcome> no = refused(seen))
                 return *no;
@@ -234,7 +234,7 @@ private:
 
     QString m_path;
     Descriptor m_fd;
-    struct stat m_info {};
+    struct stat m_info = {};
 };
 
 // The text of the file at `path` (empty when there is none), read as a regular
@@ -307,7 +307,7 @@ bool renameFile(const QString& from, const QString& to)
 
 Node nodeOf(const QString& filePath, FileError::Node& what)
 {
-    struct stat info {};
+    struct stat info = {};
     // A path that cannot be looked at is left to the reader or writer to report.
     if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
         return Node::Absent;

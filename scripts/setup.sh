@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Brings a fresh Debian 12 machine to the point where Clorvane builds, runs and is
-# tested. Only Debian packages are used; apt is touched only when one is missing.
+# Brings a fresh Debian 12 or 13 machine to the point where Clorvane builds, runs
+# and is tested. Only Debian packages are used; apt is touched only when one is missing.
 # Not run as root, it installs through sudo; where there is no sudo it names
 # the missing packages and the command to run as root, and fails.
 set -euo pipefail
@@ -10,12 +10,18 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6svg6
   libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-dev clang-format
   xvfb xauth imagemagick weston
   fonts-comic-neue fonts-urw-base35 fonts-liberation fonts-dejavu-core fontconfig
   desktop-file-utils appstream lintian dpkg-dev file libxml2-utils librsvg2-bin x11-utils
   util-linux procps jq acl strace
 )
+# Debian 13 keeps Qt's SVG plugins (the window's icon) apart from the SVG
+# library, in a package that Debian 12 does not have.
+release=$( (. /etc/os-release && echo "${VERSION_ID:-}") 2>/dev/null || true)
+if [ "$release" != 12 ]; then
+  packages+=(qt6-svg-plugins)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
