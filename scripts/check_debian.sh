@@ -39,8 +39,8 @@ for tool in debootstrap unshare chroot git; do
     exit 1
   fi
 done
-mirror=${CLORVANE_DEBIAN_MIRROR:-$(grep -rhoE 'https?://deb\.debian\.org/debian/?( |$)' \
-  /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | head -1 | tr -d ' ')}
+mirror=${CLORVANE_DEBIAN_MIRROR:-$(cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null |
+  grep -oE 'https?://deb\.debian\.org/debian/?( |$)' | sed -n '1s/ //gp' || true)}
 mirror=${mirror:-http://deb.debian.org/debian}
 mkdir -p "$dir"
 
