@@ -81,7 +81,9 @@ if [ -z "$command" ]; then
   results+=("FAILED: no command for root was printed")
 else
   echo "$command" >"$logs/root-command.txt"
-  timed 2-root-command pass env DEBIAN_FRONTEND=noninteractive bash -c "yes | $command"
+  # As printed; apt's question is answered yes.
+  root_command() { yes | DEBIAN_FRONTEND=noninteractive bash -c "$command"; }
+  timed 2-root-command pass root_command
   echo "$(dpkg -l | grep -c '^ii') packages installed" >>"$logs/2-root-command.log"
 fi
 timed 3-run-without-display fail as_user bash scripts/run.sh
