@@ -82,7 +82,10 @@ if [ -z "$command" ]; then
 else
   echo "$command" >"$logs/root-command.txt"
   # As printed; apt's question is answered yes.
-  root_command() { yes | DEBIAN_FRONTEND=noninteractive bash -c "$command"; }
+  root_command() {
+    yes | DEBIAN_FRONTEND=noninteractive bash -c "$command"
+    return "${PIPESTATUS[1]}"
+  }
   timed 2-root-command pass root_command
   echo "$(dpkg -l | grep -c '^ii') packages installed" >>"$logs/2-root-command.log"
 fi

@@ -40,7 +40,7 @@ if [ "$(id -u)" -ne 0 ]; then
     cat >&2 <<EOF
 These Debian packages are missing: ${missing[*]}
 There is no sudo here to install them with. As root, run this command:
-  apt-get update && apt-get install --no-install-recommends ${missing[*]}
+  apt-get update && apt-get install --no-install-recommends ${missing[*]} && fc-cache -s
 then run your command (scripts/run.sh or scripts/test.sh) again as yourself.
 EOF
     exit 1
@@ -49,4 +49,12 @@ EOF
 fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+  "${missing[@]}" || {
+  echo "apt-get could not install them; on a release other than Debian 12 or 13 a package" \
+    "may have another name (the list is in scripts/setup.sh)." >&2
+  exit 1
+}
+# The install can leave the system's font cache out of date, and fontconfig
+# then writes a cache of its own into the home of each user who starts a window.
+"${sudo[@]}" fc-cache -s
