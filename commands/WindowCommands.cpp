@@ -54,7 +54,8 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 {
 }
 
-bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
+bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
+                                    const FileReplace::BeforeItTakesThePlace& before)
 {
     // The store holds every document's verifier: a document written over it
     // would take away every password.
@@ -69,7 +70,7 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd)
         BusyScope busy(m_window);
         bytes = documentBytes(m_window);
         if (bytes)
-            written = DocumentFiles::writeSecuredDocument(path, std::move(*bytes), lineEnd);
+            written = DocumentFiles::writeSecuredDocument(path, std::move(*bytes), lineEnd, before);
     }
     // Nothing was written: the file is as it was, and the document stays in
     // the editor to be saved once memory is freed.
@@ -103,7 +104,7 @@ bool WindowCommands::acceptUnkeptCharacters()
     if (unkept.count == 0)
         return true;
     return m_dialogs.messageBox(CommandMessages::unkeptCharacters(unkept.count, unkept.first),
-                                UserDialogs::Buttons::YesNo,
+                                UserDialogs::Buttons::YesNoDefaultNo,
                                 UserDialogs::Icon::Warning) == UserDialogs::Answer::Yes;
 }
 

@@ -21,7 +21,10 @@ public:
 protected:
     // Writes the editor's text as a secured document at `path`, ending in
     // `lineEnd`; a failure is shown to the user with its reason and returns false.
-    bool saveEditorText(const QString& path, QByteArrayView lineEnd = DocumentFiles::CrLf);
+    // `before` runs once the new file is on disk, before it takes the place of
+    // what was at `path`.
+    bool saveEditorText(const QString& path, QByteArrayView lineEnd = DocumentFiles::CrLf,
+                        const FileReplace::BeforeItTakesThePlace& before = {});
 
     // Before a save: when the editor's text holds characters that the
     // document's code page has no code for, says how many and which comes

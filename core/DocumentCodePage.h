@@ -28,19 +28,50 @@ namespace DocumentCodePage {
 QString toEditorText(QByteArrayView document);
 
 // Line breaks as in the table above: "\n" and U+2029 become CR LF, U+2028 a
-// lone LF and "\r" a lone CR (so "\r\n" gives CR CR LF). A character with no
-// code in the page becomes one "?", a character outside the Basic Multilingual
-// Plane included.
+// lone LF and "\r" a lone CR (so "\r\n" gives CR CR LF). A letter followed by
+// a combining mark that the page has in one character is written as that
+// character (see the sequences below). Any other character with no code in the
+// page becomes one "?", a character outside the Basic Multilingual Plane
+// included.
 QByteArray fromEditorText(QStringView editor);
 
 // The characters of an editor text that fromEditorText writes as "?" because
 // the page has no code for them: how many (a surrogate pair counts once, as it
-// gives one "?"), and the first of them (a lone surrogate as itself).
+// gives one "?"; a mark written together with its letter is not one), and the
+// first of them (a lone surrogate as itself).
 struct Unkept {
     qsizetype count = 0;
     char32_t first = 0;
 };
 Unkept unkeptCharacters(QStringView editor);
+
+// Character sequences. A text may hold a letter as the letter followed by a
+// combining mark (e and U+0301 for é, as some keyboards, programs and file
+// systems give it). The page has no combining marks (characters of a non-zero
+// canonical combining class), but it has many letters with one, and writes a
+// letter and its mark as that letter:
+//
+//   A sequence is a character that is not a mark followed by the marks after
+//   it, MaxMarks of them at most; the marks after those, or at the start of a
+//   text, make sequences of marks alone, MaxMarks at most each.
+//   When the sequence starts with a letter that makes a character of the page
+//   with one of its marks, the two are written as that character. The mark is
+//   the first, in canonical order, that makes one and that no earlier mark of
+//   the same combining class stands before: e, U+0301, U+0301 is é and a mark;
+//   e, U+0323, U+0301 is é and U+0323. Every other mark is written as "?".
+//
+// fromEditorText and unkeptCharacters take the text they are given as whole
+// sequences. A caller that has a text in pieces writes each piece up to
+// openSequenceStart(piece) and puts the rest before the next piece, so that
+// marks at the start of that piece still make one character with the letter
+// before them; the last piece it writes whole. The pieces' bytes are then
+// those of the whole text, and so are the characters they cannot keep.
+inline constexpr qsizetype MaxMarks = 30;
+// Where the last sequence of `text` starts, which the next piece of the text
+// may still extend (a high surrogate at its end included, which may be the
+// first half of a mark): never more than 2 * (MaxMarks + 1) + 1 units before
+// its end, so that what a piece holds back stays small whatever the text.
+qsizetype openSequenceStart(QStringView text);
 
 // The code page alone, without touching line breaks. The program itself
 // crosses only through toEditorText and fromEditorText; these are the oracle

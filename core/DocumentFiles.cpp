@@ -70,12 +70,13 @@ ReadResult readSecuredDocument(const QString& path)
     return readSecuredDocumentWithLineEnd(path).text;
 }
 
-WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd)
+WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd,
+                                 const FileReplace::BeforeItTakesThePlace& before)
 {
     const QByteArray bytes = Module1::CryptText(std::move(text));
     // The line end goes out as a write of its own: appending it would copy the
     // whole document into a larger buffer.
-    return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd});
+    return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd}, before);
 }
 
 ReadResult readPlainDocument(const QString& path)

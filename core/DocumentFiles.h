@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileReplace.h"
 #include "FileResult.h"
 
 #include <QByteArray>
@@ -37,8 +38,11 @@ ReadResult readSecuredDocument(const QString& path);
 // failure the previous file is left whole, or, when it had to be written in
 // place, kept in a copy. A file loaded and written back with its own
 // stored line end is the same file, whatever its last two bytes are.
+// `before` is FileReplace's: called once the new file is on disk, before it
+// takes the document's place.
 WriteResult writeSecuredDocument(const QString& path, QByteArray text,
-                                 QByteArrayView lineEnd = CrLf);
+                                 QByteArrayView lineEnd = CrLf,
+                                 const FileReplace::BeforeItTakesThePlace& before = {});
 
 ReadResult readPlainDocument(const QString& path);
 

@@ -234,7 +234,7 @@ bool lockForWriting(int file)
 // Writes over the earlier file itself, open in `file`, once its content is
 // safe in a copy.
 WriteResult writeInPlace(WriteResult result, int file, const QString& target,
-                         const Content& content)
+                         const Content& content, const BeforeItTakesThePlace& before)
 {
     FileError& error = result.error;
     if (!lockForWriting(file)) {
@@ -250,6 +250,8 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
         error.reason = qt_error_string(errno);
         return result;
     }
+    if (before)
+        before();
     Sink sink(file);
     if (writeContent(file, content, sink)) {
         ::unlink(encoded(copyPath).constData());
@@ -293,17 +295,22 @@ bool Sink::write(QByteArrayView piece)
     return true;
 }
 
-WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
+WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts,
+                       const BeforeItTakesThePlace& before)
 {
-    return writeWhole(path, [parts](Sink& sink) {
-        for (const QByteArrayView part : parts)
-            if (!sink.write(part))
-                return false;
-        return true;
-    });
+    return writeWhole(
+        path,
+        [parts](Sink& sink) {
+            for (const QByteArrayView part : parts)
+                if (!sink.write(part))
+                    return false;
+            return true;
+        },
+        before);
 }
 
-WriteResult writeWhole(const QString& path, const Content& content)
+WriteResult writeWhole(const QString& path, const Content& content,
+                       const BeforeItTakesThePlace& before)
 {
     WriteResult result;
     result.error.path = path;
@@ -330,9 +337,13 @@ WriteResult writeWhole(const QString& path, const Content& content)
     std::optional<ReplaceStep> step;
     switch (chooseRoute(target, earlier, step)) {
     case Route::ReplaceByRename:
-        return step->finish(std::move(result), content);
+        return step->finish(std::move(result), content, [&before](int) {
+            if (before)
+                before();
+            return true;
+        });
     case Route::WriteInPlace:
-        return writeInPlace(std::move(result), earlier.fd.get(), target, content);
+        return writeInPlace(std::move(result), earlier.fd.get(), target, content, before);
     case Route::None:
         break;
     }

@@ -63,9 +63,17 @@ private:
 // not get, reported as FileError::Kind::OutOfMemory).
 using Content = std::function<bool(Sink& sink)>;
 
-WriteResult writeWhole(const QString& path, const Content& content);
+// Called once the new content is complete and on disk, just before it takes
+// the target's place (the rename, or the first byte written in place), for
+// what must be on disk before the new file is (a password's entry): a save
+// that fails before then has not called it. It cannot stop the save.
+using BeforeItTakesThePlace = std::function<void()>;
+
+WriteResult writeWhole(const QString& path, const Content& content,
+                       const BeforeItTakesThePlace& before = {});
 // The same, for content already in memory.
-WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts);
+WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts,
+                       const BeforeItTakesThePlace& before = {});
 
 // For the program's start, as it changes the whole process: a write past the
 // file-size limit (ulimit -f) then fails with EFBIG, as on a full disk, instead
