@@ -152,7 +152,8 @@ for release in "${releases[@]}"; do
     mount --rbind /dev "$run/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$run/dev/shm"
     mount -t proc proc "$run/proc"
-    mount --rbind -o ro /sys "$run/sys" 2>/dev/null || mount --rbind /sys "$run/sys"
+    mount --rbind /sys "$run/sys"
+    mount -o remount,bind,ro "$run/sys"
     mount -t tmpfs -o mode=1777 tmpfs "$run/tmp"
     exec chroot "$run" /bin/bash /root/check-steps.sh' bash "$run" || true
   mkdir -p "$logs"
