@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -52,10 +54,21 @@ qint64 loadThroughMenu(Clorvane& window, const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
-        dialog->selectFile(path);
+        // The name goes into the dialog's name field itself: selectFile leaves
+        // that field as it is once it has the focus, which the dialog gives it
+        // as soon as its window is active (sooner on a busy machine), and an
+        // empty field makes accept() do nothing until the driver gives up.
+        const QFileInfo file(path);
+        dialog->setDirectory(file.absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            qFatal("the file dialog has no name field");
+        name->setText(file.fileName());
         sinceAccepted.start();
         // Through QDialog, where accept() is public; QFileDialog's own runs.
         static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible())
+            qFatal("the file dialog did not take %s", qPrintable(path));
     });
     entry(window, "mnucharg")->trigger();
     settle();

@@ -129,10 +129,10 @@ QString PasswordStore::defaultFilePath()
 
 bool PasswordStore::isStoreFile(const QString& path) const
 {
-    struct stat store {};
+    struct stat store = {};
     if (::stat(QFile::encodeName(m_filePath).constData(), &store) != 0)
         return QFileInfo(path).absoluteFilePath() == QFileInfo(m_filePath).absoluteFilePath();
-    struct stat other {};
+    struct stat other = {};
     return ::stat(QFile::encodeName(path).constData(), &other) == 0 &&
            other.st_dev == store.st_dev && other.st_ino == store.st_ino;
 }

@@ -63,7 +63,7 @@ struct CheckedFile {
     };
     Outcome outcome = Outcome::Failed;
     Descriptor fd;
-    struct stat info {};
+    struct stat info = {};
     int errorNumber = 0;
     // Something was at the path when it was looked at: it is there, as it was.
     bool seen = false;

@@ -115,7 +115,7 @@ QString usableSafetyFolder()
     const QByteArray name = encoded(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(name.constData(), &info) != 0)
         return {};
     // The program's own folder: never one reached through a link, nor someone else's.

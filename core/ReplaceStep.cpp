@@ -39,7 +39,7 @@ QString failedWith(FileError& error, int errorNumber)
 QString userName(uid_t uid)
 {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
+    struct passwd entry = {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
@@ -110,13 +110,13 @@ void removeStaleTemporaries(int folder, const QByteArray& lead)
             stale.emplace_back(entry->d_name);
     ::closedir(dir);
     for (const QByteArray& name : stale) {
-        struct stat named {};
+        struct stat named = {};
         if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || named.st_nlink != 1)
             continue;
         const Descriptor file(::openat(folder, name.constData(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held {};
+        struct stat held = {};
         if (!file.isOpen() || ::fstat(file.get(), &held) != 0 || held.st_dev != named.st_dev ||
             held.st_ino != named.st_ino || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
@@ -183,7 +183,7 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
             continue;
         }
         const QString next = done + QLatin1Char('/') + name;
-        struct stat link {};
+        struct stat link = {};
         if (::lstat(encoded(next).constData(), &link) != 0) {
             const int reason = errno;
             if (refuseBroken && linked && (reason == ENOENT || reason == ENOTDIR))
@@ -199,7 +199,7 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
             done = next;
             continue;
         }
-        struct stat folder {};
+        struct stat folder = {};
         if (++hops > 40)
             return refuseBroken ? brokenLink(error, firstLink, QString())
                                 : failedWith(error, ELOOP);
@@ -234,7 +234,7 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
 
 bool makeOwnerOnlyFolders(const QString& folder)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(encoded(folder).constData(), &info) == 0)
         return true;
     const QString parent = QFileInfo(folder).path();

@@ -36,7 +36,7 @@ void narrowFolder(const QString& path)
 {
     constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_DIRECTORY;
     const Descriptor fd(::open(QFile::encodeName(path).constData(), Flags));
-    struct stat info {};
+    struct stat info = {};
     if (fd.isOpen() && ::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
         narrow(fd.get(), info);
 }
@@ -50,7 +50,7 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
     errno = 0;
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(QFile::encodeName(folder).constData(), &info) == 0)
         narrowFolder(folder);
     else if (!makeOwnerOnlyFolders(folder))
@@ -100,7 +100,7 @@ public:
         if (!m_fd.isOpen())
             return;
         // Only the lock file this writer holds is removed.
-        struct stat now {};
+        struct stat now = {};
         if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
             now.st_ino == m_info.st_ino)
             ::unlink(name().constData());
@@ -127,7 +127,7 @@ public:
                 m_fd.reset();
                 return failure(FileError::Kind::System, m_path, reason);
             }
-            struct stat now {};
+            struct stat now = {};
             if (::lstat(name().constData(), &now) == 0 && now.st_dev == m_info.st_dev &&
                 now.st_ino == m_info.st_ino)
                 return succeeded();
@@ -155,7 +155,7 @@ private:
 
     WriteResult open()
     {
-        struct stat seen {};
+        struct stat seen = {};
         if (::lstat(name().constData(), &seen) == 0) {
             if (std::optional<WriteResult> no = refused(seen))
                 return *no;
@@ -182,7 +182,7 @@ private:
 
     QString m_path;
     Descriptor m_fd;
-    struct stat m_info {};
+    struct stat m_info = {};
 };
 
 // Fills `error` for a node whose status is `info` when it is no settings file
@@ -251,7 +251,7 @@ ReadResult readText(const QString& path, bool narrowIt)
     Descriptor node(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!node.isOpen())
         return missing(path, errno);
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(node.get(), &info) != 0)
         return {false, {}, FileError(FileError::Kind::System, path, qt_error_string(errno))};
     const bool linked = S_ISLNK(info.st_mode);
@@ -356,7 +356,7 @@ WriteResult replace(const QString& filePath, const QString& group, const QString
     if (target.isEmpty())
         return result;
     // Nothing is made beside what is not a store file: not even the lock.
-    struct stat seen {};
+    struct stat seen = {};
     if (::stat(QFile::encodeName(target).constData(), &seen) == 0 &&
         refusedNode(seen, result.error))
         return result;

@@ -16,6 +16,10 @@ source "$root/scripts/jobs.sh"
 quick=${BENCH_QUICK:-0}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+# What the run is doing, on stderr: the table alone goes to stdout.
+note() { echo "bench: $*" >&2; }
+
+note "building the benchmarks (Release) in ${build#"$root"/}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUILD_BENCHMARKS=ON \
   >/dev/null
 cmake --build "$build" -j "$jobs" --target clorvane clorvane_bench_core \
@@ -39,6 +43,9 @@ else
 fi
 
 for program in core password save startup; do
+  note "$program ($(case $program in core) echo "scrambler, read, write, code page" ;;
+    password) echo "password store" ;; save) echo "Enregistrer from the window" ;;
+    startup) echo "start to first paint" ;; esac))"
   "$bin/clorvane_bench_$program" "${gbench[@]}" --benchmark_out="$work/$program.json" \
     --benchmark_out_format=json >/dev/null 2>"$work/$program.err" || {
     cat "$work/$program.err" >&2
@@ -47,6 +54,7 @@ for program in core password save startup; do
 done
 
 # Load runs in a fresh process each time, so that each one's peak memory is its own.
+note "Load of a $editor text, each run in a fresh process ($load_runs for each side)"
 "$bin/clorvane_bench_load_peak" prepare "$work" 2>/dev/null
 for _ in $(seq "$load_runs"); do
   for mode in load setPlainText; do
@@ -79,12 +87,14 @@ long_runs() { # PLATFORM RUNS TIMES NAME...: each run the median of TIMES Loads 
     done
   done
 }
+note "documents of one line against lines of 80: letters at three sizes, then $(wc -w <<<"$kinds") other kinds"
 long_runs offscreen "$load_runs" 1 "letters-$big"
 long_runs offscreen "$load_runs" 9 "letters-$mid" "letters-$small"
 for kind in $kinds; do long_runs offscreen "$kind_runs" 1 "$kind-$big"; done
 x11=0
 if [ "$quick" != 1 ] && command -v xvfb-run >/dev/null; then
   x11=1
+  note "the one-line document of letters on X11 (Xvfb)"
   long_runs x11 "$load_runs" 1 "letters-$big"
 fi
 
@@ -119,6 +129,23 @@ load_median() {
       | .[(length - 1) / 2 | floor]' "$work/load.jsonl"
 }
 
+note "done; the table follows"
+if [ "$quick" = 1 ]; then
+  echo "(BENCH_QUICK=1: tiny inputs and single runs, to show that every benchmark builds and"
+  echo "runs. These figures are not measurements, and no goal is judged on them.)"
+  echo
+fi
+
+# A quick run judges no goal: its column says so instead of yes or no.
+judged() {
+  if [ "$quick" = 1 ]; then
+    sed -E 's/\| (yes|no) \|$/| (quick run) |/'
+  else
+    cat
+  fi
+}
+
+{
 echo "| what | ours | limit | measured against | ratio | goal | met |"
 echo "|---|---|---|---|---|---|---|"
 
@@ -291,8 +318,4 @@ row "start to first paint of the main window" "$(ms startup MainWindowStartup)" 
   "$(ms startup MinimalWindowStartup)" "an empty Qt window started the same way" ms time 1.3
 row "start to first paint of the main window" "$(ms startup MainWindowStartup)" \
   "$(ms startup MinimalTextWindowStartup)" "a Qt window showing one line of text" ms time 1.3
-
-if [ "$quick" = 1 ]; then
-  echo
-  echo "(BENCH_QUICK=1: tiny inputs and single runs; these figures are not measurements.)"
-fi
+} | judged

@@ -73,12 +73,19 @@ finish() {
   printf '\n=== summary ===\n'
   printf '%s\n' "${timings[@]}"
   local skips
-  skips=$(skipped "$results/tests.xml" tests; skipped "$results/sanitizers.xml" sanitizers)
-  if [ -n "$skips" ]; then
-    echo "Skipped:"
-    echo "$skips"
+  if [ ! -s "$results/tests.xml" ]; then
+    echo "Skipped: every test; the run stopped before the tests phase."
   else
-    echo "Skipped: none"
+    skips=$(skipped "$results/tests.xml" tests; skipped "$results/sanitizers.xml" sanitizers)
+    if [ -n "$skips" ]; then
+      echo "Skipped:"
+      echo "$skips"
+    else
+      echo "Skipped: none"
+    fi
+    if [ ! -s "$results/sanitizers.xml" ]; then
+      echo "Not run: the suite under the sanitizers; the run stopped before that phase."
+    fi
   fi
   rm -rf "$home" "$results"
   if [ "$status" -eq 0 ]; then

@@ -408,14 +408,14 @@ TEST_P(OwnerThatCannotBeKept, IsWrittenInPlace)
     writeBytes(path, Module1::CryptText(QByteArray("texte d'avant")) + "\r\n");
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.group), 0);
     setMode(path, 0666);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
 
     const ChildTest::Run run = saveInChild(path, QByteArray("texte d'après"));
 
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
     EXPECT_EQ(readBytes(path), Module1::CryptText(QByteArray("texte d'après")) + "\r\n");
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_EQ(after.st_uid, c.owner);
     EXPECT_EQ(after.st_gid, c.group);

@@ -101,7 +101,7 @@ struct NodeIdentity {
 
 NodeIdentity identify(const QString& path, bool followLink)
 {
-    struct stat info {};
+    struct stat info = {};
     const int got = followLink ? ::stat(encoded(path).constData(), &info)
                                : ::lstat(encoded(path).constData(), &info);
     if (got != 0)

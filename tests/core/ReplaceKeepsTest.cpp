@@ -128,7 +128,7 @@ TEST_F(ReplaceKeeps, OwnerGroupModeAttributesAndAclGoToTheNewFile)
                    static_cast<size_t>(accessAcl().size()), 0) != 0)
         GTEST_SKIP() << "this file system keeps no extended attributes or ACLs: "
                      << strerror(errno);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(name.constData(), &before), 0);
     const auto attributes = attributesOf(path);
     ASSERT_EQ(attributes.size(), 2u);
@@ -137,7 +137,7 @@ TEST_F(ReplaceKeeps, OwnerGroupModeAttributesAndAclGoToTheNewFile)
 
     ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
     EXPECT_EQ(readAll(path), securedBytes("nouveau"));
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(name.constData(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "a file with one name is replaced, not rewritten";
     EXPECT_EQ(after.st_uid, 65534u);
@@ -154,7 +154,7 @@ TEST_F(ReplaceKeeps, EveryHardLinkGetsTheNewTextAndTheCopyIsRemoved)
     const QString other = m_docs.file(QStringLiteral("autre nom.sec"));
     writeAll(path, securedBytes(QByteArray(100000, 'a')));
     ASSERT_EQ(::link(encoded(path).constData(), encoded(other).constData()), 0);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(encoded(path).constData(), &before), 0);
 
     // Shorter than before: the file is cut after the new text, exactly n + 2 bytes.
@@ -163,7 +163,7 @@ TEST_F(ReplaceKeeps, EveryHardLinkGetsTheNewTextAndTheCopyIsRemoved)
     ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
     EXPECT_EQ(readAll(path), securedBytes("court"));
     EXPECT_EQ(readAll(other), securedBytes("court"));
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(encoded(path).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
@@ -180,7 +180,7 @@ TEST_F(ReplaceKeeps, ANewFileGetsTheUsualModeAndNothingElseIsLeft)
     const WriteResult written = DocumentFiles::writeSecuredDocument(path, QByteArray("texte"));
     ::umask(mask);
     ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(encoded(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(readAll(path), securedBytes("texte"));

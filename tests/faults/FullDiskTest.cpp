@@ -74,7 +74,7 @@ void runOnSmallFileSystem(bool* handled)
 
 qint64 freeBytes(const QString& folder)
 {
-    struct statvfs info {};
+    struct statvfs info = {};
     if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
         return -1;
     return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);

@@ -39,7 +39,7 @@ QByteArray encoded(const QString& path)
 
 mode_t typeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::lstat(encoded(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
@@ -126,7 +126,7 @@ TEST_F(SpecialFiles, SavingOverADeviceNodeLeavesTheDevice)
     dialogs.message(CommandTexts::NotRegularWrite.arg(device, CommandTexts::NodeDevice));
     commands.save();
 
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::lstat(encoded(device).constData(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device node was replaced";
     EXPECT_EQ(info.st_rdev, makedev(1, 3));

@@ -120,7 +120,7 @@ void changedWithinTheSameSecond(const QString& storePath)
 {
     PasswordStore first(storePath);
     ASSERT_TRUE(PasswordStore::verify(QStringLiteral("pw"), first.read(Protected).verifier));
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(QFile::encodeName(storePath).constData(), &before), 0);
     ASSERT_TRUE(PasswordStore(storePath).write(Protected, QStringLiteral("pw-new")).ok);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
@@ -258,7 +258,7 @@ struct Node {
 
 Node nodeAt(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     ::lstat(QFile::encodeName(path).constData(), &info);
     return {info.st_ino, info.st_mode};
 }

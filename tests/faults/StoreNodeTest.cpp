@@ -98,7 +98,7 @@ struct Identity {
 
 Identity identityOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     ::lstat(QFile::encodeName(path).constData(), &info);
     return {info.st_dev, info.st_ino, info.st_mode};
 }

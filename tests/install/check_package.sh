@@ -3,13 +3,14 @@
 # Builds the Debian package from the build dir and checks its control data,
 # its contents and lintian's verdict. The package is left in <output dir> for
 # the test that installs it.
-# Usage: check_package.sh <build dir> <output dir> <version> <application id>
+# Usage: check_package.sh <build dir> <output dir> <version> <application id> <SVG icon plugin>
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/private_home.sh"
 build=$1
 out=$2
 version=$3
 app_id=$4
+svg_plugin=$5
 
 fail() {
   echo "FAIL: $*" >&2
@@ -39,11 +40,35 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # grep -q on a pipe would stop reading early and fail the pipeline.
 grep -q "is not encryption" <<<"$(dpkg-deb -I "$deb")" || fail "description does not warn"
 
-# Run-time data Qt and the window load by name, and libraries dpkg-shlibdeps
-# must have found in the binary.
+# The package of this machine that holds FILE (an absolute path, which ld.so
+# may give under /lib where dpkg knows it under /usr/lib, or the other way).
+owner() {
+  local path found
+  for path in "$1" "$(readlink -f "$1")" "/usr${1#/usr}" "${1#/usr}"; do
+    found=$(dpkg-query -S "$path" 2>/dev/null | sed -n '1s/[:,].*//p') && [ -n "$found" ] &&
+      echo "$found" && return 0
+  done
+  fail "no package of this machine holds $1"
+}
+
+# Run-time data Qt and the window load by name, the package of the SVG icon
+# plugin Qt loads here, and the package of each library the binary links,
+# which dpkg-shlibdeps must have found.
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+# The libraries the binary names itself (not those they bring), where ld.so finds them.
+needed=$(awk 'NR == FNR { if ($1 == "NEEDED") named[$2] = 1; next }
+    $2 == "=>" && ($1 in named) { print $3 }' <(objdump -p "$unpacked/usr/bin/clorvane") \
+  <(ldd "$unpacked/usr/bin/clorvane"))
+[ -n "$needed" ] || fail "the packaged binary names no library ld.so finds"
+wanted=(qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-comic-neue fonts-urw-base35
+  fonts-liberation)
+wanted+=("$(owner "$svg_plugin")")
+for lib in $needed; do
+  wanted+=("$(owner "$lib")")
+done
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for dep in qt6-qpa-plugins qt6-wayland libqt6svg6 qt6-translations-l10n fonts-comic-neue \
-  fonts-urw-base35 fonts-liberation libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
+for dep in "${wanted[@]}"; do
   grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
 done
 
@@ -58,8 +83,6 @@ done
 stray=$(grep -v -e '/$' -e '^./usr/bin/clorvane$' -e '^./usr/share/' <<<"$contents" || true)
 [ -z "$stray" ] || fail "package holds files outside /usr/bin and /usr/share: $stray"
 
-unpacked=$out/unpacked
-dpkg-deb -x "$deb" "$unpacked"
 grep -q ", stripped" <<<"$(file "$unpacked/usr/bin/clorvane")" || fail "the packaged binary is not stripped"
 
 # lintian leaves files of its own in TMPDIR (mldbm-elf-*): it gets a folder

@@ -36,12 +36,16 @@ cat >"$work/bin/apt-get" <<'FAKE'
 #!/bin/sh
 echo "apt-get $*" >>"$CALLS"
 FAKE
+cat >"$work/bin/fc-cache" <<'FAKE'
+#!/bin/sh
+echo "fc-cache $*" >>"$CALLS"
+FAKE
 cat >"$work/sudo" <<'FAKE'
 #!/bin/sh
 echo "sudo $*" >>"$CALLS"
 exec "$@"
 FAKE
-chmod 755 "$work/bin/dpkg" "$work/bin/apt-get" "$work/sudo"
+chmod 755 "$work/bin/dpkg" "$work/bin/apt-get" "$work/bin/fc-cache" "$work/sudo"
 
 failed=0
 # check NAME SUDO(yes|no) MISSING STATUS CALLS LINE: runs setup.sh and
@@ -77,13 +81,15 @@ check() {
 }
 
 check "nothing missing" no "" 0 "" ""
-command="apt-get update && apt-get install --no-install-recommends xauth jq"
+command="apt-get update && apt-get install --no-install-recommends xauth jq && fc-cache -s"
 check "no sudo" no "xauth jq" 1 "" "  $command"
-# The line printed for root, run as printed, updates the package lists first.
+# The line printed for root, run as printed, updates the package lists first
+# and the system's font cache last.
 rm -f "$work/calls"
 PATH="$work/bin" CALLS="$work/calls" sh -c "$command"
 if [ "$(cat "$work/calls")" != "apt-get update
-apt-get install --no-install-recommends xauth jq" ]; then
+apt-get install --no-install-recommends xauth jq
+fc-cache -s" ]; then
   echo "setup.sh, the command printed for root: it ran"
   sed 's/^/  /' "$work/calls"
   failed=1
@@ -92,7 +98,9 @@ check "with sudo" yes "jq" 0 \
   "sudo apt-get update -q
 apt-get update -q
 sudo apt-get install -y -q --no-install-recommends jq
-apt-get install -y -q --no-install-recommends jq" "Installing: jq"
+apt-get install -y -q --no-install-recommends jq
+sudo fc-cache -s
+fc-cache -s" "Installing: jq"
 
 # The tools the tests run beyond the build's, each with the package it comes
 # from: setup.sh must install every one of those packages.

@@ -12,7 +12,7 @@ bool setMode(const QString& path, unsigned mode)
 
 unsigned modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return ~0u;
     return info.st_mode & 07777u;

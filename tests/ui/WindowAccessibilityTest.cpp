@@ -5,6 +5,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -121,22 +122,27 @@ QStringList focusedIn(QAccessibleInterface* root)
     return focused;
 }
 
-TEST_F(WindowAccessibilityTest, TheHiddenPanelsFolderRowsAreNeitherShowingNorFocused)
+// The rows of the folder list and of the drive list (its closed pop-up's
+// list included) are out of a screen reader's sight with the panel.
+TEST_F(WindowAccessibilityTest, TheHiddenPanelsRowsAreNeitherShowingNorFocused)
 {
-    const auto shownRows = [this] {
-        QStringList shown;
-        for (QAccessibleInterface* row : descendants(accessibleOf(dir1())).mid(1))
-            if (!row->state().invisible || row->state().focused)
-                shown.append(nameOf(row));
-        return shown;
-    };
-    EXPECT_EQ(shownRows(), QStringList());
-    entry("mnuenreg")->trigger();
-    EXPECT_FALSE(shownRows().isEmpty()) << "in sight, the rows are there to be read";
-    control<QWidget>("Label2")->setFocus();
-    QTest::keyClick(control<QWidget>("Label2"), Qt::Key_Space);
-    ASSERT_FALSE(dir1()->isVisible());
-    EXPECT_EQ(shownRows(), QStringList());
+    for (QWidget* list : {static_cast<QWidget*>(dir1()), static_cast<QWidget*>(drive1())}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const auto shownRows = [list] {
+            QStringList shown;
+            for (QAccessibleInterface* row : descendants(accessibleOf(list)).mid(1))
+                if (!row->state().invisible || row->state().focused)
+                    shown.append(nameOf(row));
+            return shown;
+        };
+        EXPECT_EQ(shownRows(), QStringList());
+        entry("mnuenreg")->trigger();
+        EXPECT_FALSE(shownRows().isEmpty()) << "in sight, the rows are there to be read";
+        control<QWidget>("Label2")->setFocus();
+        QTest::keyClick(control<QWidget>("Label2"), Qt::Key_Space);
+        ASSERT_FALSE(list->isVisible());
+        EXPECT_EQ(shownRows(), QStringList());
+    }
 }
 
 // One object has the focus, the one that takes the keys: the editor, or the
@@ -235,6 +241,64 @@ TEST_F(FocusChanges, APanelHiddenWithTheFocusInsideHandsItStraightToTheEditor)
         ASSERT_FALSE(dir1()->isVisible());
         EXPECT_EQ(focusIns(), QStringList{QStringLiteral("Text1")});
     }
+}
+
+// A list's current row is what a screen reader is told has the focus: the
+// accessibility bridge announces each new one as a focus event, for a row of
+// a hidden list as one for the list's hidden header. So no row of the folder
+// list is made current while the list lacks the focus, nor one of the drive
+// list's pop-up while it is closed: not at start-up, not when the panel is
+// shown (the folders listed again), hidden, or shown again.
+class QuietRows : public WindowFixture {
+protected:
+    void SetUp() override {}
+    // Every row made current without the keys, as "list:row".
+    void watch(QAbstractItemView* view, std::function<bool()> hasTheKeys)
+    {
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                         [this, view, hasTheKeys](const QModelIndex& current) {
+                             if (current.isValid() && !hasTheKeys())
+                                 m_stray.append(view->objectName() + QLatin1Char(':') +
+                                                current.data().toString());
+                         });
+    }
+    QStringList stray() { return std::exchange(m_stray, {}); }
+
+private:
+    QStringList m_stray;
+};
+
+TEST_F(QuietRows, NoRowIsMadeCurrentWhileItsListLacksTheKeys)
+{
+    window = std::make_unique<Clorvane>(temp.storePath());
+    DirectoryList* folders = dir1();
+    DriveList* drives = drive1();
+    drives->view()->setObjectName(QStringLiteral("Drive1.popup"));
+    watch(folders, [folders] { return folders->hasFocus(); });
+    watch(drives->view(), [drives] { return drives->view()->isVisible(); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->directoryPath().isEmpty(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(stray(), QStringList()) << "at start-up";
+
+    auto* editor = control<QWidget>("Text1");
+    editor->setFocus();
+    entry("mnuenreg")->trigger();
+    EXPECT_EQ(stray(), QStringList()) << "the panel shown";
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_TRUE(accessibleOf(editor)->state().focused) << "the keys still go to the editor";
+
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(drives, Qt::Key_Tab);
+    ASSERT_TRUE(folders->hasFocus());
+    ASSERT_NE(folders->currentItem(), nullptr) << "with the keys, the list has its current row";
+    QTest::keyClick(folders, Qt::Key_Escape);
+    ASSERT_FALSE(folders->isVisible());
+    entry("mnuenreg")->trigger();
+    EXPECT_EQ(stray(), QStringList()) << "hidden from the list, then shown again";
+    EXPECT_TRUE(editor->hasFocus());
 }
 
 } // namespace

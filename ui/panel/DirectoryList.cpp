@@ -147,9 +147,13 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
 
 void DirectoryList::highlight(QTreeWidgetItem* item)
 {
-    setCurrentItem(item);
-    if (!hasFocus())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (hasFocus()) {
+        setCurrentItem(item);
+        return;
+    }
+    // Without the focus the folder is only selected: a row made current, even
+    // for a moment, is announced to a screen reader as the focus moving there.
+    selectionModel()->select(indexFromItem(item), QItemSelectionModel::ClearAndSelect);
 }
 
 void DirectoryList::resumeFromHighlight()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <QListView>
 #include <QStorageInfo>
 
 namespace {
@@ -44,7 +45,34 @@ QString displayText(const DriveList::Drive& drive)
 DriveList::DriveList(QWidget* parent)
     : QComboBox(parent)
 {
+    // The combo box keeps its pop-up's current row on its own current item.
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::leaveNoCurrentRow);
     setDrives(mountedDrives());
+}
+
+void DriveList::setVisible(bool visible)
+{
+    QComboBox::setVisible(visible);
+    showRows(!isHidden());
+}
+
+void DriveList::hidePopup()
+{
+    QComboBox::hidePopup();
+    leaveNoCurrentRow();
+}
+
+void DriveList::showRows(bool shown)
+{
+    if (auto* rows = qobject_cast<QListView*>(view()))
+        for (int row = 0; row < count(); ++row)
+            rows->setRowHidden(row, !shown);
+}
+
+void DriveList::leaveNoCurrentRow()
+{
+    if (!view()->isVisible())
+        view()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 bool DriveList::isUserVolume(const QString& rootPath, const QByteArray& fileSystemType)
@@ -83,6 +111,7 @@ void DriveList::setDrives(const QList<Drive>& drives)
     m_lastDirectory.clear();
     for (const Drive& drive : drives)
         addItem(displayText(drive), drive.rootPath);
+    showRows(!isHidden());
 }
 
 QString DriveList::rootPath(int index) const

@@ -34,6 +34,16 @@ public:
     // The directory last shown on that drive, or its root.
     QString directoryToShow(int index) const;
 
+    // While the list is hidden the rows of its pop-up are too, so that
+    // assistive technologies do not read them as showing.
+    void setVisible(bool visible) override;
+    // The pop-up's list has a current row, which assistive technologies take
+    // for the focused object, only while it is open.
+    void hidePopup() override;
+
 private:
+    void showRows(bool shown);
+    void leaveNoCurrentRow();
+
     QHash<QString, QString> m_lastDirectory; // drive root -> directory
 };

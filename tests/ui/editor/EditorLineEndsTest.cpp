@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorLineEndsTest, DraggingATextAcrossLinesMovesItAsCutAndPasteWould)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "drags need a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        GTEST_SKIP() << "the offscreen platform drops every drag; ui.x11_editor_drag runs this "
+                        "test on Xvfb";
     show("ab\rcd\nef");
     QTextCursor cursor = editor()->textCursor();
     cursor.setPosition(1);
