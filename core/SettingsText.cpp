@@ -140,12 +140,19 @@ void unescapeKey(QByteArrayView written, QString& result)
             ++first;
             digits = 4;
         }
-        // Qt's own number reading, spaces, sign and "0x" included: "%U 025",
-        // "%U+025" and "%U0x25" are all "%".
+        // Hex digits, as Qt's writer spells them, are read here; anything else
+        // with Qt's own number reading, spaces, sign and "0x" included:
+        // "%U 025", "%U+025" and "%U0x25" are all "%".
         bool ok = first + digits <= size;
         char16_t value = 0;
-        if (ok)
-            value = QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
+        for (int d = 0; ok && d < digits; ++d) {
+            const int h = hexValue(decoded[first + d]);
+            if (h < 0) {
+                value = QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
+                break;
+            }
+            value = static_cast<char16_t>(value * 16 + h);
+        }
         if (!ok) {
             result += QLatin1Char('%');
             ++i;
