@@ -449,7 +449,11 @@ qsizetype lineNumberAt(QByteArrayView text, qsizetype pos)
 // -1 when it has none.
 qsizetype newSectionPlace(QByteArrayView text)
 {
-    const QByteArray probe = text.toByteArray() + "\n[]\n";
+    // What is added at the end starts a line of its own, after a line end of
+    // its own only where the text has none.
+    const bool endsLine = text.isEmpty() || text.endsWith('\n') || text.endsWith('\r');
+    const qsizetype probeStart = text.size() + (endsLine ? 0 : 1);
+    const QByteArray probe = text.toByteArray() + (endsLine ? "" : "\n") + "[]\n";
     qsizetype pos = textStart(probe);
     qsizetype firstHeading = -1;
     Line line;
@@ -459,7 +463,7 @@ qsizetype newSectionPlace(QByteArrayView text)
             firstHeading = line.start;
         last = line;
     }
-    const bool probeIsALine = last.start == text.size() + 1 && last.length == 2;
+    const bool probeIsALine = last.start == probeStart && last.length == 2;
     if (probeIsALine)
         return text.size();
     return firstHeading < text.size() ? firstHeading : -1;
@@ -577,7 +581,11 @@ QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group
         else
             changes.append({at.start, at.end, {}});
     }
-    if (scanned.ownLine < 0 && scanned.ownSectionStart >= 0) {
+    // The group's heading ends the text and would carry on into a line added
+    // after it: the entry goes into a section of its own, as when there is none.
+    const bool headingCarriesOver = scanned.ownLine < 0 && scanned.ownSectionStart == text.size() &&
+                                    newSectionPlace(text) != text.size();
+    if (scanned.ownLine < 0 && scanned.ownSectionStart >= 0 && !headingCarriesOver) {
         const qsizetype at = scanned.ownSectionStart;
         const bool lineBefore = at == text.size() && !endsLine;
         changes.append({at, at, (lineBefore ? "\n" : "") + line + '\n'});
