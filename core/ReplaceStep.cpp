@@ -253,6 +253,10 @@ ReplaceStep::ReplaceStep(const QString& target, const Keep& keep)
     m_targetName = encoded(info.fileName());
     m_lead = temporaryLead(m_targetName);
     m_folder.reset(::open(encoded(m_folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder the user may write in but not read (a drop box) is reached for
+    // its names alone: it can then be neither listed nor synced.
+    if (!m_folder.isOpen() && errno == EACCES)
+        m_folder.reset(::open(encoded(m_folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen()) {
         m_errorNumber = errno;
         return;

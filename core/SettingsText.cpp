@@ -140,12 +140,19 @@ void unescapeKey(QByteArrayView written, QString& result)
             ++first;
             digits = 4;
         }
-        // Qt's own number reading, spaces, sign and "0x" included: "%U 025",
-        // "%U+025" and "%U0x25" are all "%".
+        // Hex digits, as Qt's writer spells them, are read here; anything else
+        // with Qt's own number reading, spaces, sign and "0x" included:
+        // "%U 025", "%U+025" and "%U0x25" are all "%".
         bool ok = first + digits <= size;
         char16_t value = 0;
-        if (ok)
-            value = QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
+        for (int d = 0; ok && d < digits; ++d) {
+            const int h = hexValue(decoded[first + d]);
+            if (h < 0) {
+                value = QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
+                break;
+            }
+            value = static_cast<char16_t>(value * 16 + h);
+        }
         if (!ok) {
             result += QLatin1Char('%');
             ++i;
@@ -442,7 +449,11 @@ qsizetype lineNumberAt(QByteArrayView text, qsizetype pos)
 // -1 when it has none.
 qsizetype newSectionPlace(QByteArrayView text)
 {
-    const QByteArray probe = text.toByteArray() + "\n[]\n";
+    // What is added at the end starts a line of its own, after a line end of
+    // its own only where the text has none.
+    const bool endsLine = text.isEmpty() || text.endsWith('\n') || text.endsWith('\r');
+    const qsizetype probeStart = text.size() + (endsLine ? 0 : 1);
+    const QByteArray probe = text.toByteArray() + (endsLine ? "" : "\n") + "[]\n";
     qsizetype pos = textStart(probe);
     qsizetype firstHeading = -1;
     Line line;
@@ -452,7 +463,7 @@ qsizetype newSectionPlace(QByteArrayView text)
             firstHeading = line.start;
         last = line;
     }
-    const bool probeIsALine = last.start == text.size() + 1 && last.length == 2;
+    const bool probeIsALine = last.start == probeStart && last.length == 2;
     if (probeIsALine)
         return text.size();
     return firstHeading < text.size() ? firstHeading : -1;
@@ -570,7 +581,11 @@ QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group
         else
             changes.append({at.start, at.end, {}});
     }
-    if (scanned.ownLine < 0 && scanned.ownSectionStart >= 0) {
+    // The group's heading ends the text and would carry on into a line added
+    // after it: the entry goes into a section of its own, as when there is none.
+    const bool headingCarriesOver = scanned.ownLine < 0 && scanned.ownSectionStart == text.size() &&
+                                    newSectionPlace(text) != text.size();
+    if (scanned.ownLine < 0 && scanned.ownSectionStart >= 0 && !headingCarriesOver) {
         const qsizetype at = scanned.ownSectionStart;
         const bool lineBefore = at == text.size() && !endsLine;
         changes.append({at, at, (lineBefore ? "\n" : "") + line + '\n'});

@@ -74,7 +74,8 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 // A text with no such section gets one at its end, or, where its last line
 // would carry on into what follows (a quote left open, a "\" at its end),
 // before its first heading, or at its start with a "[General]" heading after
-// it when it has none. All else is kept byte for byte. `addedLines`, when
+// it when it has none; so does a text whose last line is the group's heading
+// and carries on so. All else is kept byte for byte. `addedLines`, when
 // given, is set to the lines added.
 QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
                      QStringView value, qsizetype* addedLines = nullptr);

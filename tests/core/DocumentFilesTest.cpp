@@ -341,6 +341,23 @@ TEST_P(UnprivilegedSave, SavesOrLeavesThePreviousFileWhole)
         << "no temporary file may be left behind";
 }
 
+// A folder the user may write in but not list (a drop box): a new document is
+// made there all the same, and nothing else is left.
+TEST_F(DocumentFilesTest, ANewDocumentGoesIntoAFolderThatCannotBeRead)
+{
+    ASSERT_TRUE(setMode(m_dir.path(), 0755));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("boite")));
+    const QString folder = file(QStringLiteral("boite"));
+    const QString path = file(QStringLiteral("boite/doc.sec"));
+    ASSERT_TRUE(setMode(folder, 0333));
+
+    const ChildTest::Run run = saveInChild(path, QByteArray("déposé"));
+    EXPECT_TRUE(setMode(folder, 0755));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    EXPECT_EQ(readBytes(path), Module1::CryptText(QByteArray("déposé")) + "\r\n");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.sec"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, UnprivilegedSave,
     ::testing::Values(PermissionCase{"WritableEverywhere", 0777, 0666, true},

@@ -151,9 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A text without the section, whose last line would carry on into
         // what follows it.
         TextCase{"NoSectionEndingInABackslash", "[Other]\nk=a\\"},
+        TextCase{"NoSectionEndingInABackslashAndALineEnd", "[Other]\nk=a\\\n"},
+        TextCase{"NoHeadingEndingInABackslashAndALineEnd", "k=a\\\n"},
         TextCase{"NoSectionEndingInAnOpenQuote", "[Other]\nk=\"open"},
         TextCase{"NoHeadingEndingInAnOpenQuote", "k=\"open\n"},
         TextCase{"NoHeadingEndingInABackslashAfterAMark", "\xEF\xBB\xBFk=a\\"},
+        TextCase{"OwnHeadingEndingInABackslash", "k=1\n[Other]\nj=2\n[Clorvane] \\"},
+        TextCase{"OwnHeadingEndingInAnOpenQuote", "[Clorvane] \"x"},
         TextCase{"TypedLookingValues",
                  "[Clorvane]\na=@Invalid()\nb=@@x\nc=@@a, @@b\nd=@ByteArray(zz)\n"
                  "e=@Rect(1 2 3 4)\nf=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\ng=@x, y\n"},

@@ -84,16 +84,11 @@ void checkChange(const QByteArray& input, const QString& probePath, const QStrin
         SettingsText::withEntry(input, scanned, Group, added, AddedValue, &addedLines);
     const SettingsText::Scan again =
         SettingsText::scan(changed, Group, added, SettingsFile::MaxLines + 3);
-    const bool newSection = scanned.ownLine < 0 && scanned.ownSectionStart < 0;
-    // A new section never goes where a line before it would carry on into it
-    // (a quote left open, a backslash at the end).
-    require(!newSection || again.lines == scanned.lines - scanned.entryLines.size() + addedLines,
-            "a new section is never swallowed");
-    // Within the section, a heading that ends the text with a quote open would
-    // swallow the line added after it: the line count says so, and the writer
-    // refuses the change.
-    if (again.lines != scanned.lines - scanned.entryLines.size() + addedLines)
-        return;
+    // The entry never goes where a line before it would carry on into it (a
+    // quote left open, a backslash at the end): the change has one line for
+    // each the text had, with the lines added for the entry.
+    require(again.lines == scanned.lines - scanned.entryLines.size() + addedLines,
+            "a recorded entry is never swallowed");
     require(again.status == SettingsText::Status::Parsed && again.entry.present &&
                 again.entry.value == AddedValue,
             "a recorded entry reads back");
