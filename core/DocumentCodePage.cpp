@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -662,16 +663,13 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
 
 #endif
 
-template <bool Lines> QByteArray encodeText(QStringView text)
+// Encodes `text` into `dst`, which has room for 2 bytes a character (or 1
+// without line breaks); returns the number written.
+template <bool Lines> qsizetype encodeInto(QStringView text, char* dst)
 {
     const CodeTables& t = tables();
     const auto* src = text.utf16();
     const qsizetype n = text.size();
-    // A line break may take two bytes, any other character one. Room for the
-    // longest result saves a counting pass over the text: the pages past the
-    // end of the actual result are never touched, so they take no memory.
-    QByteArray result(Lines ? 2 * n : n, Qt::Uninitialized);
-    char* dst = result.data();
     Cursor at{0, 0};
     switch (chosenKernel().load(std::memory_order_relaxed)) {
 #if defined(CLORVANE_X86_64)
@@ -687,7 +685,16 @@ template <bool Lines> QByteArray encodeText(QStringView text)
     }
     while (at.i < n)
         at = encodeOne<Lines>(t, src, n, dst, at);
-    result.truncate(at.out);
+    return at.out;
+}
+
+template <bool Lines> QByteArray encodeText(QStringView text)
+{
+    // A line break may take two bytes, any other character one. Room for the
+    // longest result saves a counting pass over the text: the pages past the
+    // end of the actual result are never touched, so they take no memory.
+    QByteArray result(Lines ? 2 * text.size() : text.size(), Qt::Uninitialized);
+    result.truncate(encodeInto<Lines>(text, result.data()));
     return result;
 }
 
@@ -711,6 +718,64 @@ QString toEditorText(QByteArrayView document)
 QByteArray fromEditorText(QStringView editor)
 {
     return encodeText<true>(editor);
+}
+
+bool toEditorTextInPieces(QByteArrayView document,
+                          const std::function<bool(QStringView text, qsizetype decoded)>& piece,
+                          qsizetype slice)
+{
+    slice = std::max<qsizetype>(slice, 2);
+    for (qsizetype at = 0; at < document.size();) {
+        qsizetype end = std::min(at + slice, document.size());
+        if (end < document.size() && document[end - 1] == '\r' && document[end] == '\n')
+            ++end;
+        if (!piece(toEditorText(document.sliced(at, end - at)), end))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
+{
+    // A surrogate pair cut between two pieces is one character: the high half
+    // waits for the next piece.
+    QChar pair[2] = {QChar(m_waiting), QChar()};
+    if (m_waiting != 0) {
+        m_waiting = 0;
+        const bool joined = !piece.isEmpty() && piece.front().isLowSurrogate();
+        if (joined)
+            pair[1] = piece.front();
+        append(QStringView(pair, joined ? 2 : 1), out);
+        piece = piece.sliced(joined ? 1 : 0);
+    }
+    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+        m_waiting = piece.back().unicode();
+        piece.chop(1);
+    }
+    append(piece, out);
+}
+
+void EditorTextEncoder::finish(QByteArray& out)
+{
+    if (m_waiting == 0)
+        return;
+    const QChar high(m_waiting);
+    m_waiting = 0;
+    append(QStringView(&high, 1), out);
+}
+
+void EditorTextEncoder::append(QStringView text, QByteArray& out)
+{
+    if (text.isEmpty())
+        return;
+    const Unkept unkept = unkeptCharacters(text);
+    if (unkept.count > 0 && m_unkept.count == 0)
+        m_unkept.first = unkept.first;
+    m_unkept.count += unkept.count;
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    out.truncate(at + encodeInto<true>(text, out.data() + at));
 }
 
 Unkept unkeptCharacters(QStringView editor)

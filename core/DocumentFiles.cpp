@@ -5,6 +5,9 @@
 #include "Module1.h"
 #include "RegularFile.h"
 
+#include <algorithm>
+#include <new>
+
 namespace DocumentFiles {
 namespace {
 
@@ -15,7 +18,7 @@ enum class Unscramble { No, Yes };
 // document is never held twice and its bytes go through memory once. Every
 // chunk but the last is unscrambled up to a whole number of the scrambler's
 // periods, so that the next one starts where the pad starts.
-ReadResult readWhole(const QString& path, Unscramble unscramble)
+ReadResult readWhole(const QString& path, Unscramble unscramble, const ReadProgress& told = {})
 {
     qint64 unscrambled = 0;
     const auto unscrambleUpTo = [&unscrambled](QByteArray& bytes, qint64 end) {
@@ -25,9 +28,12 @@ ReadResult readWhole(const QString& path, Unscramble unscramble)
         unscrambled = end;
     };
     RegularFile::Progress progress;
-    if (unscramble == Unscramble::Yes)
+    if (unscramble == Unscramble::Yes || told)
         progress = [&](QByteArray& bytes, qint64 filled) {
-            unscrambleUpTo(bytes, filled - filled % Module1::P);
+            if (unscramble == Unscramble::Yes)
+                unscrambleUpTo(bytes, filled - filled % Module1::P);
+            if (told)
+                told(filled, bytes.size());
         };
     ReadResult result = RegularFile::readWhole(path, RegularFile::MaxDocumentSize, progress);
     if (result.ok && unscramble == Unscramble::Yes)
@@ -46,11 +52,107 @@ QByteArray storedLineEnd(const QByteArray& unscrambled)
     return lineEnd;
 }
 
+// A secured document made from an editor text while it is written.
+class SecuredText : public FileReplace::Content {
+public:
+    SecuredText(const EditorTextSource& text, QByteArrayView lineEnd,
+                const AcceptUnkept& acceptUnkept, qsizetype chunk)
+        : m_text(text)
+        , m_lineEnd(lineEnd)
+        , m_acceptUnkept(acceptUnkept)
+        , m_chunk(std::max<qsizetype>(chunk, 1))
+    {
+    }
+
+    bool produce(const Sink& sink) override
+    {
+        try {
+            return produceOrThrow(sink);
+        } catch (const std::bad_alloc&) {
+            m_outOfMemory = true;
+            return false;
+        }
+    }
+
+    bool accept() override
+    {
+        if (!m_produced && !countOnly())
+            return false;
+        return m_encoder.unkept().count == 0 || m_acceptUnkept(m_encoder.unkept());
+    }
+
+    bool outOfMemory() const { return m_outOfMemory; }
+
+private:
+    // Each piece is encoded in slices of at most half a chunk of characters,
+    // so that the buffer never grows past two chunks.
+    template <typename Slice> bool eachSlice(Slice slice)
+    {
+        return m_text([&](QStringView piece) {
+            const qsizetype most = std::max<qsizetype>(m_chunk / 2, 2);
+            for (qsizetype at = 0; at < piece.size(); at += most) {
+                if (!slice(piece.sliced(at, std::min(most, piece.size() - at))))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    bool produceOrThrow(const Sink& sink)
+    {
+        QByteArray buffer;
+        buffer.reserve(2 * m_chunk + 2);
+        qint64 offset = 0;
+        const auto flush = [&] {
+            Module1::CryptText(buffer.data(), static_cast<std::size_t>(buffer.size()),
+                               static_cast<std::size_t>(offset));
+            offset += buffer.size();
+            const bool written = sink(buffer);
+            buffer.resize(0);
+            return written;
+        };
+        m_encoder = DocumentCodePage::EditorTextEncoder();
+        const bool whole = eachSlice([&](QStringView slice) {
+            m_encoder.encode(slice, buffer);
+            return buffer.size() < m_chunk || flush();
+        });
+        if (!whole)
+            return false;
+        m_encoder.finish(buffer);
+        if (!flush() || !sink(m_lineEnd))
+            return false;
+        m_produced = true;
+        return true;
+    }
+
+    // The unkept characters alone, for a file written in place.
+    bool countOnly()
+    {
+        QByteArray scratch;
+        m_encoder = DocumentCodePage::EditorTextEncoder();
+        const bool whole = eachSlice([&](QStringView slice) {
+            m_encoder.encode(slice, scratch);
+            scratch.resize(0);
+            return true;
+        });
+        m_encoder.finish(scratch);
+        return whole;
+    }
+
+    const EditorTextSource& m_text;
+    QByteArrayView m_lineEnd;
+    const AcceptUnkept& m_acceptUnkept;
+    qsizetype m_chunk;
+    DocumentCodePage::EditorTextEncoder m_encoder;
+    bool m_produced = false;
+    bool m_outOfMemory = false;
+};
+
 } // namespace
 
-SecuredDocument readSecuredDocumentWithLineEnd(const QString& path)
+SecuredDocument readSecuredDocumentWithLineEnd(const QString& path, const ReadProgress& progress)
 {
-    SecuredDocument document{readWhole(path, Unscramble::Yes), {}};
+    SecuredDocument document{readWhole(path, Unscramble::Yes, progress), {}};
     ReadResult& text = document.text;
     if (!text.ok)
         return document;
@@ -76,6 +178,17 @@ WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArra
     // The line end goes out as a write of its own: appending it would copy the
     // whole document into a larger buffer.
     return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd});
+}
+
+WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
+                             QByteArrayView lineEnd, const AcceptUnkept& acceptUnkept,
+                             qsizetype chunk)
+{
+    SecuredText content(text, lineEnd, acceptUnkept, chunk);
+    WriteResult result = FileReplace::writeWhole(path, content);
+    if (content.outOfMemory() && result.error.kind == FileError::Kind::GivenUp)
+        result.error.kind = FileError::Kind::OutOfMemory;
+    return result;
 }
 
 ReadResult readPlainDocument(const QString& path)

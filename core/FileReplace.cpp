@@ -117,16 +117,54 @@ QString followLinks(const QString& path, FileError& error)
     return done.isEmpty() ? QStringLiteral("/") : done;
 }
 
-// Writes `parts` from the start of `fd` and cuts the file after them.
-bool writeParts(int fd, std::initializer_list<QByteArrayView> parts, bool* wroteSome = nullptr)
+// How a content's write ended.
+enum class Written { Whole, Failed, GivenUp };
+
+// Writes `content` from the start of `fd`, cuts the file after it and syncs
+// it; on Failed errno says why.
+Written writeContent(int fd, Content& content, bool* wroteSome = nullptr)
 {
     qint64 offset = 0;
-    for (const QByteArrayView part : parts) {
-        if (!writeAllAt(fd, part.data(), part.size(), offset, wroteSome))
+    bool sinkFailed = false;
+    const bool whole = content.produce([&](QByteArrayView piece) {
+        if (!writeAllAt(fd, piece.data(), piece.size(), offset, wroteSome)) {
+            sinkFailed = true;
             return false;
-        offset += part.size();
+        }
+        offset += piece.size();
+        return true;
+    });
+    if (!whole)
+        return sinkFailed ? Written::Failed : Written::GivenUp;
+    return ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fsync(fd) == 0 ? Written::Whole
+                                                                                : Written::Failed;
+}
+
+// A content that is there already, in parts.
+class Parts : public Content {
+public:
+    explicit Parts(std::initializer_list<QByteArrayView> parts)
+        : m_parts(parts)
+    {
     }
-    return ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fsync(fd) == 0;
+    bool produce(const Sink& sink) override
+    {
+        for (const QByteArrayView part : m_parts) {
+            if (!sink(part))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::initializer_list<QByteArrayView> m_parts;
+};
+
+WriteResult givenUp(WriteResult result)
+{
+    result.error.kind = FileError::Kind::GivenUp;
+    result.error.earlierFileKept = true;
+    return result;
 }
 
 bool syncFolder(const QString& folder)
@@ -450,14 +488,22 @@ Route chooseRoute(const QString& target, const CheckedFile& earlier, NewFile& ne
 // was. Named, it is readable under that name only for the instant before the
 // rename.
 WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString& target,
-                            std::initializer_list<QByteArrayView> parts)
+                            Content& content)
 {
-    if (!writeParts(newFile.fd.get(), parts) ||
+    const auto removeNewFile = [&newFile] {
+        if (!newFile.path.isEmpty())
+            ::unlink(encoded(newFile.path).constData());
+    };
+    const Written written = writeContent(newFile.fd.get(), content);
+    if (written == Written::GivenUp || (written == Written::Whole && !content.accept())) {
+        removeNewFile();
+        return givenUp(std::move(result));
+    }
+    if (written == Written::Failed ||
         (newFile.path.isEmpty() && !linkIn(newFile.fd.get(), newFile.lead, &newFile.path)) ||
         ::rename(encoded(newFile.path).constData(), encoded(target).constData()) != 0) {
         const int reason = errno;
-        if (!newFile.path.isEmpty())
-            ::unlink(encoded(newFile.path).constData());
+        removeNewFile();
         return failed(std::move(result), reason);
     }
     // Closed only now, so that the file is held until it has its name; the
@@ -467,6 +513,15 @@ WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString&
     syncFolder(QFileInfo(target).path());
     result.ok = true;
     return result;
+}
+
+// Puts the content of the safety copy at `copyPath` back into `file`.
+bool restoreFromCopy(int file, const QString& copyPath)
+{
+    const Descriptor copy(::open(encoded(copyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    return copy.isOpen() && ::fstat(copy.get(), &info) == 0 && copyContent(copy.get(), file) &&
+           ::ftruncate(file, info.st_size) == 0 && ::fsync(file) == 0;
 }
 
 // Waits a moment for another save in place of the same file (from another
@@ -480,10 +535,11 @@ bool lockForWriting(int file)
 
 // Writes over the earlier file itself, open in `file`, once its content is
 // safe in a copy.
-WriteResult writeInPlace(WriteResult result, int file, const QString& target,
-                         std::initializer_list<QByteArrayView> parts)
+WriteResult writeInPlace(WriteResult result, int file, const QString& target, Content& content)
 {
     FileError& error = result.error;
+    if (!content.accept())
+        return givenUp(std::move(result));
     if (!lockForWriting(file)) {
         if (errno != EWOULDBLOCK)
             return failed(std::move(result), errno);
@@ -498,19 +554,22 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
         return result;
     }
     bool wroteSome = false;
-    if (writeParts(file, parts, &wroteSome)) {
+    const Written written = writeContent(file, content, &wroteSome);
+    const int reason = errno;
+    // Not a byte reached the file, or what did was undone: it is as it was.
+    if (written == Written::Whole || !wroteSome ||
+        (written == Written::GivenUp && restoreFromCopy(file, copyPath))) {
         ::unlink(encoded(copyPath).constData());
-        result.ok = true;
+        if (written == Written::Whole)
+            result.ok = true;
+        else if (written == Written::GivenUp)
+            return givenUp(std::move(result));
+        else
+            return failed(std::move(result), reason);
         return result;
     }
-    const int reason = errno;
-    if (!wroteSome) {
-        // Not a byte reached the file: it is as it was.
-        ::unlink(encoded(copyPath).constData());
-        return failed(std::move(result), reason);
-    }
     error.kind = FileError::Kind::WrittenInPart;
-    error.reason = qt_error_string(reason);
+    error.reason = qt_error_string(written == Written::GivenUp ? errno : reason);
     error.keptCopy = copyPath;
     error.earlierFileKept = false;
     return result;
@@ -533,6 +592,12 @@ QString safetyCopyFolder()
 }
 
 WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
+{
+    Parts content(parts);
+    return writeWhole(path, content);
+}
+
+WriteResult writeWhole(const QString& path, Content& content)
 {
     WriteResult result;
     result.error.path = path;
@@ -560,9 +625,9 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
     NewFile newFile;
     switch (chooseRoute(target, earlier, newFile)) {
     case Route::ReplaceByRename:
-        return replaceByRename(std::move(result), newFile, target, parts);
+        return replaceByRename(std::move(result), newFile, target, content);
     case Route::WriteInPlace:
-        return writeInPlace(std::move(result), earlier.fd.get(), target, parts);
+        return writeInPlace(std::move(result), earlier.fd.get(), target, content);
     case Route::None:
         break;
     }

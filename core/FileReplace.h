@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 // Replaces the whole content of a regular file, or creates it.
@@ -29,11 +30,30 @@
 // no file can be made in its folder. The earlier content is then first copied
 // to safetyCopyFolder() and synced; the copy is removed once the new content
 // is complete and synced, and kept, with its path in the error, when the
-// write fails midway. Without a copy nothing is written. The file is locked
+// write fails midway. Without a copy nothing is written. A content given up
+// midway is undone from the copy. The file is locked
 // for this: a second save in place of it waits a moment for the first, then
 // is refused (FileError::Kind::Busy).
 namespace FileReplace {
 
+// The new content of a file, made while it is written, a piece at a time.
+class Content {
+public:
+    // Takes one piece; false, with errno set, when it could not be written.
+    using Sink = std::function<bool(QByteArrayView)>;
+
+    virtual ~Content() = default;
+    // Gives the whole content to `sink`, in order, and returns true; false
+    // when it stopped: the sink failed, or the content was given up.
+    virtual bool produce(const Sink& sink) = 0;
+    // Whether the content may take the earlier file's place, asked once:
+    // after it was written whole to the new file, or, where the file is
+    // written in place, before a byte of it is written. False gives the save
+    // up (FileError::Kind::GivenUp) as a content that stops does.
+    virtual bool accept() { return true; }
+};
+
+WriteResult writeWhole(const QString& path, Content& content);
 WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts);
 
 // For the program's start, as it changes the whole process: a write past the

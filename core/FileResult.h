@@ -25,6 +25,8 @@ struct FileError {
                        // folder's owner: it is not followed, and nothing was written
         Busy,          // another save in place of the same file held it for too long;
                        // nothing was written
+        GivenUp,       // the content was given up (cancelled, or not accepted) before it
+                       // took the earlier file's place: the earlier file is as it was
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };

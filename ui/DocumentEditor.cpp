@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,6 +21,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -163,79 +166,243 @@ bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
     return QPlainTextEdit::eventFilter(watched, event);
 }
 
+// Builds a document's paragraphs from editor text that arrives a piece at a
+// time, cut anywhere: every line break becomes a paragraph break, and a long
+// line is cut into paragraphs joined by joins. The text goes in a run of
+// breaks of one kind at a time, and the paragraphs a run makes take the block
+// format the cursor has when it goes in. A line still open at the end of a
+// piece goes on in the next one, or, when the two parts would make it longer
+// than LongLines::Longest, is joined to it.
+class DocumentEditor::TextAppender {
+public:
+    explicit TextAppender(QTextDocument* document)
+        : m_cursor(document)
+    {
+        m_cursor.beginEditBlock();
+    }
+
+    void append(QString text)
+    {
+        const std::vector<qsizetype> cuts = LongLines::cuts(text);
+        const qsizetype firstBreak = firstLineBreak(text);
+        if (m_open > 0 && m_open + firstBreak > LongLines::Longest)
+            endParagraph(LineEnd::Join);
+        std::vector<Run> runs;
+        auto* chars = reinterpret_cast<char16_t*>(text.data());
+        auto cut = cuts.begin();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            for (; cut != cuts.end() && *cut == i; ++cut) {
+                if (!runs.empty() && runs.back().lineEnd == LineEnd::Join)
+                    runs.back().end = i;
+                else
+                    runs.push_back({i, LineEnd::Join});
+            }
+            const char16_t c = chars[i];
+            if (!LineEndEditing::isLineBreak(c))
+                continue;
+            const LineEnd lineEnd = lineEndOf(c);
+            m_others = m_others || lineEnd != LineEnd::CrLf;
+            chars[i] = QChar::ParagraphSeparator;
+            if (!runs.empty() && runs.back().lineEnd == lineEnd)
+                runs.back().end = i + 1;
+            else
+                runs.push_back({i + 1, lineEnd});
+        }
+        m_others = m_others || !cuts.empty();
+        qsizetype from = 0;
+        cut = cuts.begin();
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            setLineEnd(runs[r].lineEnd);
+            // A join has no character of its own: each piece goes in, then a break.
+            if (runs[r].lineEnd == LineEnd::Join) {
+                for (; cut != cuts.end() && *cut <= runs[r].end; ++cut) {
+                    m_cursor.insertText(text.sliced(from, *cut - from));
+                    m_cursor.insertBlock();
+                    from = *cut;
+                }
+            } else {
+                m_lastLineEnd = runs[r].lineEnd;
+            }
+            // The last line has no line end of its own: it goes in with the last run.
+            const qsizetype end = r + 1 < runs.size() ? runs[r].end : text.size();
+            if (end > from)
+                m_cursor.insertText(
+                    from == 0 && end == text.size() ? text : text.sliced(from, end - from));
+            from = std::max(from, end);
+        }
+        if (runs.empty() && !text.isEmpty())
+            m_cursor.insertText(text);
+        m_open = m_cursor.block().length() - 1;
+    }
+
+    // Whether a paragraph has a join or a line end other than CR LF.
+    bool readByParagraph() const { return m_others; }
+
+    void finish()
+    {
+        // The last paragraph says the line end of the line before it, as
+        // Enter there would give, never a join.
+        if (LineEndEditing::lineEndOf(m_cursor.block()) == LineEnd::Join)
+            setLineEnd(m_lastLineEnd);
+        m_cursor.endEditBlock();
+    }
+
+private:
+    static qsizetype firstLineBreak(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (LineEndEditing::isLineBreak(text[i].unicode()))
+                return i;
+        }
+        return text.size();
+    }
+
+    void setLineEnd(LineEnd lineEnd)
+    {
+        QTextBlockFormat format;
+        format.setProperty(LineEndProperty, int(lineEnd));
+        m_cursor.setBlockFormat(format);
+    }
+
+    void endParagraph(LineEnd lineEnd)
+    {
+        setLineEnd(lineEnd);
+        m_others = true;
+        m_cursor.insertBlock();
+    }
+
+    QTextCursor m_cursor;
+    qsizetype m_open = 0; // characters of the line still open at the end
+    LineEnd m_lastLineEnd = LineEnd::CrLf;
+    bool m_others = false;
+};
+
 void DocumentEditor::setDocumentText(QString text)
 {
     const bool others = text.contains(QChar::LineSeparator) || text.contains(u'\r');
-    const std::vector<qsizetype> cuts = LongLines::cuts(text);
-    m_longLines->setReadByParagraph(others || !cuts.empty());
-    if (!others && cuts.empty()) {
+    if (!others && LongLines::cuts(text).empty()) {
+        m_longLines->setReadByParagraph(false);
         setPlainText(text);
         return;
-    }
-    // Every line break becomes a paragraph break, and a long line is cut into
-    // paragraphs joined by joins; the text goes in a run of breaks of one kind
-    // at a time, and the paragraphs a run makes take the block format the
-    // cursor has when it goes in.
-    std::vector<Run> runs;
-    auto* chars = reinterpret_cast<char16_t*>(text.data());
-    auto cut = cuts.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        for (; cut != cuts.end() && *cut == i; ++cut) {
-            if (!runs.empty() && runs.back().lineEnd == LineEnd::Join)
-                runs.back().end = i;
-            else
-                runs.push_back({i, LineEnd::Join});
-        }
-        const char16_t c = chars[i];
-        if (!LineEndEditing::isLineBreak(c))
-            continue;
-        const LineEnd lineEnd = lineEndOf(c);
-        chars[i] = QChar::ParagraphSeparator;
-        if (!runs.empty() && runs.back().lineEnd == lineEnd)
-            runs.back().end = i + 1;
-        else
-            runs.push_back({i + 1, lineEnd});
     }
     setPlainText(QString());
     QTextDocument* doc = document();
     doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    qsizetype from = 0;
-    cut = cuts.begin();
-    LineEnd lastLineEnd = LineEnd::CrLf;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        QTextBlockFormat format;
-        format.setProperty(LineEndProperty, int(runs[r].lineEnd));
-        cursor.setBlockFormat(format);
-        // A join has no character of its own: each piece goes in, then a break.
-        if (runs[r].lineEnd == LineEnd::Join) {
-            for (; cut != cuts.end() && *cut <= runs[r].end; ++cut) {
-                cursor.insertText(text.sliced(from, *cut - from));
-                cursor.insertBlock();
-                from = *cut;
-            }
-        } else {
-            lastLineEnd = runs[r].lineEnd;
-        }
-        // The last line has no line end of its own: it goes in with the last run.
-        const qsizetype end = r + 1 < runs.size() ? runs[r].end : text.size();
-        if (end > from)
-            cursor.insertText(from == 0 && end == text.size() ? text
-                                                              : text.sliced(from, end - from));
-        from = std::max(from, end);
-    }
-    // The last paragraph says the line end of the line before it, as Enter there
-    // would give, never a join.
-    if (!runs.empty() && runs.back().lineEnd == LineEnd::Join) {
-        QTextBlockFormat format;
-        format.setProperty(LineEndProperty, int(lastLineEnd));
-        cursor.setBlockFormat(format);
-    }
-    cursor.endEditBlock();
+    TextAppender appender(doc);
+    appender.append(std::move(text));
+    appender.finish();
+    m_longLines->setReadByParagraph(appender.readByParagraph());
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     moveCursor(QTextCursor::Start);
+}
+
+bool DocumentEditor::setDocumentTextInPieces(const DocumentFiles::EditorTextSource& pieces)
+{
+    // The text goes into a document of its own, shown as it grows, so that a
+    // Load given up midway can give the editor back its earlier document as
+    // it was. The editor lays out a document it is given whole, so the new
+    // one is given to it empty.
+    QTextDocument* earlier = document();
+    auto* built = new QTextDocument(this);
+    built->setDocumentLayout(new QPlainTextDocumentLayout(built));
+    built->setDefaultFont(earlier->defaultFont());
+    built->setDocumentMargin(earlier->documentMargin());
+    built->setUndoRedoEnabled(false);
+    const bool earlierReadByParagraph = m_longLines->readByParagraph();
+    // The control deletes the document it made itself when it is given another.
+    earlier->setParent(this);
+    setDocument(built);
+    m_longLines->watch(built);
+    std::optional<TextAppender> appender(std::in_place, built);
+    const auto giveBack = [&] {
+        appender.reset();
+        setDocument(earlier);
+        m_longLines->watch(earlier);
+        m_longLines->setReadByParagraph(earlierReadByParagraph);
+        delete built;
+    };
+    try {
+        if (!pieces([&](QStringView piece) {
+                appender->append(piece.toString());
+                return true;
+            })) {
+            giveBack();
+            return false;
+        }
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    appender->finish();
+    m_longLines->setReadByParagraph(appender->readByParagraph());
+    appender.reset();
+    built->setUndoRedoEnabled(true);
+    built->setModified(false);
+    delete earlier;
+    moveCursor(QTextCursor::Start);
+    return true;
+}
+
+qint64 DocumentEditor::documentTextSize() const
+{
+    return document()->characterCount();
+}
+
+bool DocumentEditor::documentTextPieces(const DocumentFiles::TextPiece& piece) const
+{
+    QTextDocument* doc = document();
+    const int end = doc->characterCount() - 1;
+    QTextCursor cursor(doc);
+    const auto textOf = [&cursor](int from, int to) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    if (!m_longLines->readByParagraph()) {
+        for (int from = 0; from < end; from += TextPieceSize) {
+            if (!piece(textOf(from, std::min(end, from + TextPieceSize))))
+                return false;
+        }
+        return true;
+    }
+    // Paragraphs are taken whole, several at a time; the walk adds up their
+    // lengths rather than asking each its position.
+    std::vector<int> lineEndOfFormat;
+    std::vector<std::pair<int, LineEnd>> ends; // in the piece, the paragraphs that are no CR LF
+    int from = 0;
+    int position = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        position += block.length();
+        const bool last = !block.next().isValid();
+        if (!last) {
+            const auto index = static_cast<std::size_t>(block.blockFormatIndex());
+            if (index >= lineEndOfFormat.size())
+                lineEndOfFormat.resize(index + 1, -1);
+            if (lineEndOfFormat[index] < 0)
+                lineEndOfFormat[index] = block.blockFormat().intProperty(LineEndProperty);
+            const auto lineEnd = LineEnd(lineEndOfFormat[index]);
+            if (lineEnd != LineEnd::CrLf)
+                ends.push_back({position - 1 - from, lineEnd});
+        }
+        if (!last && position - from < TextPieceSize)
+            continue;
+        const int to = last ? end : position;
+        QString text = textOf(from, to);
+        std::vector<qsizetype> joins;
+        for (const auto& [at, lineEnd] : ends) {
+            if (lineEnd == LineEnd::Join)
+                joins.push_back(at);
+            else
+                text[at] = lineEnd == LineEnd::Lf ? QChar(QChar::LineSeparator) : QChar(u'\r');
+        }
+        LongLines::removeAt(text, joins);
+        ends.clear();
+        if (!text.isEmpty() && !piece(text))
+            return false;
+        from = to;
+    }
+    return true;
 }
 
 QString DocumentEditor::documentText() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DocumentFiles.h"
 #include "LineEndEditing.h"
 
 #include <QPlainTextEdit>
@@ -38,6 +39,15 @@ public:
 
     void setDocumentText(QString text);
     QString documentText() const;
+    // The same, a piece at a time. The text set is built apart and takes the
+    // earlier one's place once whole; a source that gives up leaves the
+    // earlier text (false). The pieces read give the text in pieces of about
+    // TextPieceSize characters, without a copy of the whole.
+    static constexpr int TextPieceSize = 1 << 19;
+    bool setDocumentTextInPieces(const DocumentFiles::EditorTextSource& pieces);
+    bool documentTextPieces(const DocumentFiles::TextPiece& piece) const;
+    // At least the number of characters documentText() gives.
+    qint64 documentTextSize() const;
 
     // Makes the text `points` larger, or smaller when negative, within the
     // sizes a text is still read at.
@@ -55,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class TextAppender;
+
     // The edits the text document would make with line ends of its own
     // choosing: Enter, Shift+Enter, Cut, a removal that joins lines, a text
     // typed over more than one line. False for any other key.

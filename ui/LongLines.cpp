@@ -59,30 +59,37 @@ LongLines::LongLines(QPlainTextEdit* editor)
     : QObject(editor)
     , m_editor(editor)
 {
+    watch(editor->document());
+}
+
+void LongLines::watch(QTextDocument* document)
+{
+    disconnect(m_watched);
+    m_splitQueued = false;
+    m_changedFrom = m_changedTo = 0;
     // A piece that grows past Longest is split once the edit is over; a text
     // set whole (undo and redo off) is split as it goes in, and so is what
     // insertTyped and keyPress put in.
-    QTextDocument* document = editor->document();
-    connect(document, &QTextDocument::contentsChange, this,
-            [this, document](int at, int, int added) {
-                // A change LongLines splits itself needs no split after it,
-                // though it moves the range of one already waiting.
-                if ((m_splitting && !m_splitQueued) || !document->isUndoRedoEnabled() || added == 0)
-                    return;
-                if (!m_splitQueued) {
-                    m_changedFrom = at;
-                    m_changedTo = at + added;
-                } else {
-                    m_changedFrom = std::min(m_changedFrom, at);
-                    m_changedTo = std::max(m_changedTo, at + added);
-                }
-                const QTextBlock first = document->findBlock(m_changedFrom);
-                const QTextBlock last = document->findBlock(m_changedTo);
-                if (m_splitQueued || (first == last && first.length() <= Longest + 1))
-                    return;
-                m_splitQueued = true;
-                QMetaObject::invokeMethod(this, &LongLines::splitLongBlocks, Qt::QueuedConnection);
-            });
+    m_watched = connect(
+        document, &QTextDocument::contentsChange, this, [this, document](int at, int, int added) {
+            // A change LongLines splits itself needs no split after it,
+            // though it moves the range of one already waiting.
+            if ((m_splitting && !m_splitQueued) || !document->isUndoRedoEnabled() || added == 0)
+                return;
+            if (!m_splitQueued) {
+                m_changedFrom = at;
+                m_changedTo = at + added;
+            } else {
+                m_changedFrom = std::min(m_changedFrom, at);
+                m_changedTo = std::max(m_changedTo, at + added);
+            }
+            const QTextBlock first = document->findBlock(m_changedFrom);
+            const QTextBlock last = document->findBlock(m_changedTo);
+            if (m_splitQueued || (first == last && first.length() <= Longest + 1))
+                return;
+            m_splitQueued = true;
+            QMetaObject::invokeMethod(this, &LongLines::splitLongBlocks, Qt::QueuedConnection);
+        });
 }
 
 std::vector<qsizetype> LongLines::cuts(QStringView text)

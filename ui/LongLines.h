@@ -41,6 +41,9 @@ public:
 
     explicit LongLines(QPlainTextEdit* editor);
 
+    // Follows the edits of `document`, which the editor has just taken.
+    void watch(QTextDocument* document);
+
     // Where joins go in an editor text (a join before each position given):
     // every line longer than Longest is cut into pieces of about Piece
     // characters, after a space where there is one near the cut.
@@ -78,6 +81,7 @@ private:
     void splitBlocks(int from, int to);
 
     QPlainTextEdit* m_editor;
+    QMetaObject::Connection m_watched;
     bool m_readByParagraph = false;
     // True while LongLines makes an edit that it splits itself: the change the
     // text document reports when that edit ends needs no split after it.
