@@ -6,6 +6,7 @@
 #include "RegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace DocumentFiles {
@@ -52,8 +53,9 @@ QByteArray storedLineEnd(const QByteArray& unscrambled)
     return lineEnd;
 }
 
-// A secured document made from an editor text while it is written.
-class SecuredText : public FileReplace::Content {
+// A secured document made from an editor text while it is written. A source
+// that gives up stops it with ECANCELED, a want of memory with ENOMEM.
+class SecuredText {
 public:
     SecuredText(const EditorTextSource& text, QByteArrayView lineEnd,
                 const AcceptUnkept& acceptUnkept, qsizetype chunk)
@@ -64,24 +66,26 @@ public:
     {
     }
 
-    bool produce(const Sink& sink) override
+    bool produce(FileReplace::Sink& sink)
     {
+        bool sinkFailed = false;
         try {
-            return produceOrThrow(sink);
+            if (produceOrThrow(sink, sinkFailed))
+                return true;
+            if (!sinkFailed)
+                errno = ECANCELED;
         } catch (const std::bad_alloc&) {
-            m_outOfMemory = true;
-            return false;
+            errno = ENOMEM;
         }
+        return false;
     }
 
-    bool accept() override
+    bool accept()
     {
         if (!m_produced && !countOnly())
             return false;
         return m_encoder.unkept().count == 0 || m_acceptUnkept(m_encoder.unkept());
     }
-
-    bool outOfMemory() const { return m_outOfMemory; }
 
 private:
     // Each piece is encoded in slices of at most half a chunk of characters,
@@ -98,7 +102,7 @@ private:
         });
     }
 
-    bool produceOrThrow(const Sink& sink)
+    bool produceOrThrow(FileReplace::Sink& sink, bool& sinkFailed)
     {
         QByteArray buffer;
         buffer.reserve(2 * m_chunk + 2);
@@ -107,9 +111,9 @@ private:
             Module1::CryptText(buffer.data(), static_cast<std::size_t>(buffer.size()),
                                static_cast<std::size_t>(offset));
             offset += buffer.size();
-            const bool written = sink(buffer);
+            sinkFailed = !sink.write(buffer);
             buffer.resize(0);
-            return written;
+            return !sinkFailed;
         };
         m_encoder = DocumentCodePage::EditorTextEncoder();
         const bool whole = eachSlice([&](QStringView slice) {
@@ -119,10 +123,11 @@ private:
         if (!whole)
             return false;
         m_encoder.finish(buffer);
-        if (!flush() || !sink(m_lineEnd))
+        if (!flush())
             return false;
-        m_produced = true;
-        return true;
+        sinkFailed = !sink.write(m_lineEnd);
+        m_produced = !sinkFailed;
+        return m_produced;
     }
 
     // The unkept characters alone, for a file written in place.
@@ -145,7 +150,6 @@ private:
     qsizetype m_chunk;
     DocumentCodePage::EditorTextEncoder m_encoder;
     bool m_produced = false;
-    bool m_outOfMemory = false;
 };
 
 } // namespace
@@ -185,10 +189,9 @@ WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
                              qsizetype chunk)
 {
     SecuredText content(text, lineEnd, acceptUnkept, chunk);
-    WriteResult result = FileReplace::writeWhole(path, content);
-    if (content.outOfMemory() && result.error.kind == FileError::Kind::GivenUp)
-        result.error.kind = FileError::Kind::OutOfMemory;
-    return result;
+    return FileReplace::writeWhole(
+        path, [&content](FileReplace::Sink& sink) { return content.produce(sink); },
+        [&content] { return content.accept(); });
 }
 
 ReadResult readPlainDocument(const QString& path)

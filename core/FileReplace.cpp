@@ -3,22 +3,19 @@
 
 #include "Descriptor.h"
 #include "RegularFile.h"
+#include "ReplaceStep.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QStringList>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <new>
-#include <pwd.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -33,138 +30,23 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Fills `error` with the system's reason `errorNumber`; an empty path, for the
-// steps that return one.
-QString failedWith(FileError& error, int errorNumber)
+// Fills `error` with the system's reason `errorNumber`.
+void failedWith(FileError& error, int errorNumber)
 {
     error.kind = FileError::Kind::System;
     error.reason = qt_error_string(errorNumber);
-    return {};
 }
 
-// The name of the user `uid`, or its number where the system has no name for it.
-QString userName(uid_t uid)
+// Pushes `content` into `fd` from its start, cuts the file after it and syncs it.
+bool writeContent(int fd, const Content& content, Sink& sink)
 {
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
-// The rule the kernel applies to links where fs.protected_symlinks is on, for
-// root too: a link in a sticky folder that any user may write is followed only
-// by its owner, or when it belongs to the folder's owner. Anyone may make a link
-// there, towards any file of the user's.
-bool mayFollow(const struct stat& link, const struct stat& folder)
-{
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// `path` with every symbolic link on the way followed, one name at a time, so
-// that no link is followed that mayFollow() refuses: an absolute path with no
-// link in it; the last name need not exist. Empty on failure, with `error`
-// filled.
-QString followLinks(const QString& path, FileError& error)
-{
-    // What is resolved so far, physical ("" for the root).
-    QString done = QDir::isAbsolutePath(path) ? QString() : QDir::currentPath();
-    if (done == QLatin1String("/"))
-        done.clear();
-    QStringList rest = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    int hops = 0;
-    while (!rest.isEmpty()) {
-        const QString name = rest.takeFirst();
-        if (name == QLatin1String("."))
-            continue;
-        if (name == QLatin1String("..")) {
-            done.truncate(qMax(0, done.lastIndexOf(QLatin1Char('/'))));
-            continue;
-        }
-        const QString next = done + QLatin1Char('/') + name;
-        struct stat link {};
-        if (::lstat(encoded(next).constData(), &link) != 0) {
-            if (errno == ENOENT && rest.isEmpty())
-                return next;
-            return failedWith(error, errno);
-        }
-        if (!S_ISLNK(link.st_mode)) {
-            done = next;
-            continue;
-        }
-        struct stat folder {};
-        if (++hops > 40)
-            return failedWith(error, ELOOP);
-        if (::stat(done.isEmpty() ? "/" : encoded(done).constData(), &folder) != 0)
-            return failedWith(error, errno);
-        if (!mayFollow(link, folder)) {
-            error.kind = FileError::Kind::ForeignLink;
-            error.link = next;
-            error.linkOwner = userName(link.st_uid);
-            return {};
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(encoded(next).constData(), target, sizeof target);
-        if (length < 0)
-            return failedWith(error, errno);
-        const QString linked = QFile::decodeName(QByteArray(target, length));
-        rest = linked.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
-        if (QDir::isAbsolutePath(linked))
-            done.clear();
+    errno = 0;
+    if (!content(sink)) {
+        if (errno == 0)
+            errno = EIO;
+        return false;
     }
-    return done.isEmpty() ? QStringLiteral("/") : done;
-}
-
-// How a content's write ended.
-enum class Written { Whole, Failed, GivenUp };
-
-// Writes `content` from the start of `fd`, cuts the file after it and syncs
-// it; on Failed errno says why.
-Written writeContent(int fd, Content& content, bool* wroteSome = nullptr)
-{
-    qint64 offset = 0;
-    bool sinkFailed = false;
-    const bool whole = content.produce([&](QByteArrayView piece) {
-        if (!writeAllAt(fd, piece.data(), piece.size(), offset, wroteSome)) {
-            sinkFailed = true;
-            return false;
-        }
-        offset += piece.size();
-        return true;
-    });
-    if (!whole)
-        return sinkFailed ? Written::Failed : Written::GivenUp;
-    return ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fsync(fd) == 0 ? Written::Whole
-                                                                                : Written::Failed;
-}
-
-// A content that is there already, in parts.
-class Parts : public Content {
-public:
-    explicit Parts(std::initializer_list<QByteArrayView> parts)
-        : m_parts(parts)
-    {
-    }
-    bool produce(const Sink& sink) override
-    {
-        for (const QByteArrayView part : m_parts) {
-            if (!sink(part))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    std::initializer_list<QByteArrayView> m_parts;
-};
-
-WriteResult givenUp(WriteResult result)
-{
-    result.error.kind = FileError::Kind::GivenUp;
-    result.error.earlierFileKept = true;
-    return result;
+    return ::ftruncate(fd, static_cast<off_t>(sink.size())) == 0 && ::fsync(fd) == 0;
 }
 
 bool syncFolder(const QString& folder)
@@ -172,15 +54,6 @@ bool syncFolder(const QString& folder)
     const Descriptor dir(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.get() >= 0 && ::fsync(dir.get()) == 0;
 }
-
-// The start of the names of `name`'s temporaries: ".NAME." (long names are
-// cut, so that a temporary's name still fits where `name` did), then six
-// letters or digits.
-QString temporaryLead(const QString& name)
-{
-    return QLatin1Char('.') + name.left(64) + QLatin1Char('.');
-}
-constexpr int TemporarySuffix = 6;
 
 // A new file `start`XXXXXX, readable and writable by its owner only.
 int createUnique(const QString& start, QString* created)
@@ -233,31 +106,11 @@ bool keepWhatTheFileHad(int fd, const CheckedFile& earlier)
     return copyAttributes(earlier.fd.get(), fd) && ::fchmod(fd, info.st_mode & 07777) == 0;
 }
 
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Makes `folder` and any missing folder above it, owner-only as the base
-// directory rules ask; false with errno set.
-bool makeFolders(const QString& folder)
-{
-    struct stat info {};
-    if (::stat(encoded(folder).constData(), &info) == 0)
-        return true;
-    const QString parent = QFileInfo(folder).path();
-    if (parent == folder || !makeFolders(parent))
-        return false;
-    return ::mkdir(encoded(folder).constData(), 0700) == 0 || errno == EEXIST;
-}
-
 // The owner-only folder for safety copies, made if needed; empty with errno set.
 QString usableSafetyFolder()
 {
     const QString folder = safetyCopyFolder();
-    if (!makeFolders(QFileInfo(folder).path()))
+    if (!makeOwnerOnlyFolders(QFileInfo(folder).path()))
         return {};
     const QByteArray name = encoded(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
@@ -304,6 +157,13 @@ WriteResult failed(WriteResult result, int errorNumber)
     return result;
 }
 
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // A synced copy of the earlier file `target` in the safety folder: its path, or
 // empty with errno set, and then no copy is left.
 QString makeSafetyCopy(const QString& target)
@@ -336,182 +196,45 @@ enum class Route {
     None,            // neither can be taken
 };
 
-// A new file beside the target, to be renamed over it.
-struct NewFile {
-    enum class State {
-        Ready,      // `fd` open on it, with what the earlier file had
-        NotMade,    // none could be made in the folder; `errorNumber` says why
-        CannotKeep, // it could not be given what the earlier file had, or a new
-                    // file's mode; `errorNumber` says why, and it is gone
-    };
-    State state = State::NotMade;
-    Descriptor fd;
-    QString lead; // the start of its name, once it has one: temporaryLead() in its folder
-    QString path; // empty while the file has no name
-    int errorNumber = 0;
-};
-
-// A file with no name in `folder`, readable and writable by its owner only: a
-// process killed while writing it leaves nothing behind. -1 with errno set;
-// ENOTSUP where the file system or the kernel cannot make one.
-int createUnnamed(const QString& folder)
-{
-    const int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    // Kernels without O_TMPFILE take it for O_DIRECTORY.
-    if (fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL))
-        errno = ENOTSUP;
-    return fd;
-}
-
-// Gives the unnamed file `fd` the name `lead`XXXXXX in the target's folder,
-// six letters or digits that no file there has; false with errno set.
-bool linkIn(int fd, const QString& lead, QString* linked)
-{
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int tries = 0; tries < 100; ++tries) {
-        QByteArray name = encoded(lead);
-        for (int i = 0; i < TemporarySuffix; ++i)
-            name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)];
-        // Through /proc for an ordinary user; without /proc, the empty path
-        // needs a right that root has.
-        int done =
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
-        if (done != 0 && errno == ENOENT)
-            done = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
-        if (done == 0) {
-            *linked = QFile::decodeName(name);
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-NewFile newFileBeside(const QString& target, const CheckedFile& earlier)
-{
-    const QString folder = QFileInfo(target).path();
-    NewFile made;
-    made.lead = folder + QLatin1Char('/') + temporaryLead(QFileInfo(target).fileName());
-    made.fd.reset(createUnnamed(folder));
-    if (!made.fd.isOpen() && errno == ENOTSUP)
-        made.fd.reset(createUnique(made.lead, &made.path));
-    if (!made.fd.isOpen()) {
-        made.errorNumber = errno;
-        return made;
-    }
-    // Held while the file is being made: removeStaleTemporaries() leaves it alone.
-    ::flock(made.fd.get(), LOCK_EX);
-    const bool kept = earlier.fd.isOpen() ? keepWhatTheFileHad(made.fd.get(), earlier)
-                                          : ::fchmod(made.fd.get(), newFileMode()) == 0;
-    if (kept) {
-        made.state = NewFile::State::Ready;
-        return made;
-    }
-    made.errorNumber = errno;
-    made.state = NewFile::State::CannotKeep;
-    made.fd.reset();
-    if (!made.path.isEmpty())
-        ::unlink(encoded(made.path).constData());
-    return made;
-}
-
-// True for `name` made of `lead` and TemporarySuffix letters or digits.
-bool isTemporaryName(const QString& name, const QString& lead)
-{
-    if (name.size() != lead.size() + TemporarySuffix || !name.startsWith(lead))
-        return false;
-    for (const QChar c : QStringView(name).mid(lead.size()))
-        if (c.unicode() >= 128 || !c.isLetterOrNumber())
-            return false;
-    return true;
-}
-
-// Removes what saves of `target` killed between making their new file and
-// renaming it left in its folder: regular files of this user's named as its
-// temporaries, with no other link, that no running save holds. Nothing else
-// is opened, and only an entry so named is looked at: the folder is read for
-// its names alone, with no filter that would need each entry's status.
-void removeStaleTemporaries(const QString& target)
-{
-    const QString lead = temporaryLead(QFileInfo(target).fileName());
-    QDirIterator entries(QFileInfo(target).path(),
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (!isTemporaryName(entries.fileName(), lead))
-            continue;
-        const QByteArray file = encoded(path);
-        struct stat named {};
-        if (::lstat(file.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != ::geteuid() || named.st_nlink != 1)
-            continue;
-        const Descriptor stale(
-            ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held {};
-        if (!stale.isOpen() || ::fstat(stale.get(), &held) != 0 || held.st_dev != named.st_dev ||
-            held.st_ino != named.st_ino || ::flock(stale.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        // Still the file judged, not one put in its place since.
-        if (::lstat(file.constData(), &named) == 0 && named.st_ino == held.st_ino &&
-            named.st_dev == held.st_dev)
-            ::unlink(file.constData());
-    }
-}
-
 // The one place a save's route is chosen, making the new file when renaming
 // is to be tried. A file is written in place only when a new one could not keep
 // what it is: when it has other hard links (they would keep the old content),
 // when its owner, group or attributes cannot be given to a new file, or when
 // the user may not create files in its folder.
-Route chooseRoute(const QString& target, const CheckedFile& earlier, NewFile& newFile)
+Route chooseRoute(const QString& target, const CheckedFile& earlier,
+                  std::optional<ReplaceStep>& step)
 {
     const bool exists = earlier.fd.isOpen();
     if (exists && earlier.info.st_nlink > 1)
         return Route::WriteInPlace;
-    newFile = newFileBeside(target, earlier);
-    switch (newFile.state) {
-    case NewFile::State::Ready:
+    step.emplace(target, [&earlier, exists](int fd) {
+        return exists ? keepWhatTheFileHad(fd, earlier) : ::fchmod(fd, newFileMode()) == 0;
+    });
+    switch (step->state()) {
+    case ReplaceStep::State::Ready:
         return Route::ReplaceByRename;
-    case NewFile::State::CannotKeep:
+    case ReplaceStep::State::CannotKeep:
         return exists ? Route::WriteInPlace : Route::None;
-    case NewFile::State::NotMade:
+    case ReplaceStep::State::NotMade:
         break;
     }
-    const bool mayNotCreate = newFile.errorNumber == EACCES || newFile.errorNumber == EPERM;
+    const bool mayNotCreate = step->errorNumber() == EACCES || step->errorNumber() == EPERM;
     return exists && mayNotCreate ? Route::WriteInPlace : Route::None;
 }
 
-// Writes the new file, gives it a name if it has none and renames it over
-// `target`; on failure it is removed and the earlier file, if any, is as it
-// was. Named, it is readable under that name only for the instant before the
-// rename.
-WriteResult replaceByRename(WriteResult result, NewFile& newFile, const QString& target,
-                            Content& content)
+// Waits a moment for another save in place of the same file (from another
+// window or another running copy) to end, and holds the file until `file` is
+// closed; false with errno set, EWOULDBLOCK when the other save went on
+// for three seconds.
+bool lockForWriting(int file)
 {
-    const auto removeNewFile = [&newFile] {
-        if (!newFile.path.isEmpty())
-            ::unlink(encoded(newFile.path).constData());
-    };
-    const Written written = writeContent(newFile.fd.get(), content);
-    if (written == Written::GivenUp || (written == Written::Whole && !content.accept())) {
-        removeNewFile();
-        return givenUp(std::move(result));
-    }
-    if (written == Written::Failed ||
-        (newFile.path.isEmpty() && !linkIn(newFile.fd.get(), newFile.lead, &newFile.path)) ||
-        ::rename(encoded(newFile.path).constData(), encoded(target).constData()) != 0) {
-        const int reason = errno;
-        removeNewFile();
-        return failed(std::move(result), reason);
-    }
-    // Closed only now, so that the file is held until it has its name; the
-    // write errors a close can report were reported by the sync.
-    newFile.fd.close();
-    // The rename is done: the new content is the file's, synced or not.
-    syncFolder(QFileInfo(target).path());
-    result.ok = true;
+    return lockWithin(file, 3000);
+}
+
+WriteResult givenUp(WriteResult result)
+{
+    result.error.kind = FileError::Kind::GivenUp;
+    result.error.earlierFileKept = true;
     return result;
 }
 
@@ -524,21 +247,13 @@ bool restoreFromCopy(int file, const QString& copyPath)
            ::ftruncate(file, info.st_size) == 0 && ::fsync(file) == 0;
 }
 
-// Waits a moment for another save in place of the same file (from another
-// window or another running copy) to end, and holds the file until `file` is
-// closed; false with errno set, EWOULDBLOCK when the other save went on
-// for three seconds.
-bool lockForWriting(int file)
-{
-    return lockWithin(file, 3000);
-}
-
 // Writes over the earlier file itself, open in `file`, once its content is
 // safe in a copy.
-WriteResult writeInPlace(WriteResult result, int file, const QString& target, Content& content)
+WriteResult writeInPlace(WriteResult result, int file, const QString& target,
+                         const Content& content, const Accept& accept)
 {
     FileError& error = result.error;
-    if (!content.accept())
+    if (accept && !accept())
         return givenUp(std::move(result));
     if (!lockForWriting(file)) {
         if (errno != EWOULDBLOCK)
@@ -553,23 +268,23 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target, Co
         error.reason = qt_error_string(errno);
         return result;
     }
-    bool wroteSome = false;
-    const Written written = writeContent(file, content, &wroteSome);
-    const int reason = errno;
-    // Not a byte reached the file, or what did was undone: it is as it was.
-    if (written == Written::Whole || !wroteSome ||
-        (written == Written::GivenUp && restoreFromCopy(file, copyPath))) {
+    Sink sink(file);
+    if (writeContent(file, content, sink)) {
         ::unlink(encoded(copyPath).constData());
-        if (written == Written::Whole)
-            result.ok = true;
-        else if (written == Written::GivenUp)
-            return givenUp(std::move(result));
-        else
-            return failed(std::move(result), reason);
+        result.ok = true;
         return result;
     }
+    int reason = errno;
+    const bool cancelled = reason == ECANCELED;
+    // Not a byte reached the file, or what did is undone: it is as it was.
+    if (!sink.wroteSome() || (cancelled && restoreFromCopy(file, copyPath))) {
+        ::unlink(encoded(copyPath).constData());
+        return cancelled ? givenUp(std::move(result)) : failed(std::move(result), reason);
+    }
+    if (cancelled)
+        reason = errno;
     error.kind = FileError::Kind::WrittenInPart;
-    error.reason = qt_error_string(written == Written::GivenUp ? errno : reason);
+    error.reason = qt_error_string(reason);
     error.keptCopy = copyPath;
     error.earlierFileKept = false;
     return result;
@@ -591,17 +306,29 @@ QString safetyCopyFolder()
     return state + QStringLiteral("/Clorvane");
 }
 
-WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
+bool Sink::write(QByteArrayView piece)
 {
-    Parts content(parts);
-    return writeWhole(path, content);
+    if (!writeAllAt(m_fd, piece.data(), piece.size(), m_size, &m_wroteSome))
+        return false;
+    m_size += piece.size();
+    return true;
 }
 
-WriteResult writeWhole(const QString& path, Content& content)
+WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
+{
+    return writeWhole(path, [parts](Sink& sink) {
+        for (const QByteArrayView part : parts)
+            if (!sink.write(part))
+                return false;
+        return true;
+    });
+}
+
+WriteResult writeWhole(const QString& path, const Content& content, const Accept& accept)
 {
     WriteResult result;
     result.error.path = path;
-    const QString target = followLinks(path, result.error);
+    const QString target = followLinks(path, result.error, false);
     if (target.isEmpty())
         return result;
 
@@ -621,17 +348,21 @@ WriteResult writeWhole(const QString& path, Content& content)
         break;
     }
 
-    removeStaleTemporaries(target);
-    NewFile newFile;
-    switch (chooseRoute(target, earlier, newFile)) {
+    std::optional<ReplaceStep> step;
+    switch (chooseRoute(target, earlier, step)) {
     case Route::ReplaceByRename:
-        return replaceByRename(std::move(result), newFile, target, content);
+        return step->finish(std::move(result), content, [&accept](int) {
+            if (!accept || accept())
+                return true;
+            errno = ECANCELED;
+            return false;
+        });
     case Route::WriteInPlace:
-        return writeInPlace(std::move(result), earlier.fd.get(), target, content);
+        return writeInPlace(std::move(result), earlier.fd.get(), target, content, accept);
     case Route::None:
         break;
     }
-    return failed(std::move(result), newFile.errorNumber);
+    return failed(std::move(result), step->errorNumber());
 }
 
 } // namespace FileReplace

@@ -11,12 +11,13 @@
 
 // Replaces the whole content of a regular file, or creates it.
 //
-// The new content is written to a file created beside the target, with no name
-// where the file system allows (else a hidden temporary name), synced, named
-// and renamed over it, so an interrupted or failed write leaves the earlier
-// file as it was and, but for the instant before the rename, no copy under
-// another name. A temporary that a killed save left is removed by the next
-// save of the same target. The new file is given what the earlier one had:
+// The new content is written to a file created beside the target by the one
+// replace step (ReplaceStep): with no name where the file system allows (else
+// a hidden temporary name no user would choose), synced, named and renamed
+// over it, the folder synced after, so an interrupted or failed write leaves
+// the earlier file as it was and, but for the instant before the rename, no
+// copy under another name. A temporary that a killed save left is removed by
+// the next save of the same target. The new file is given what the earlier one had:
 // owner, group, mode, extended attributes and exactly its ACL (none, where it
 // had none, whatever the folder's default ACL gives). A symbolic link is kept
 // and its target replaced, except a link the kernel's protected_symlinks rule
@@ -36,24 +37,42 @@
 // is refused (FileError::Kind::Busy).
 namespace FileReplace {
 
-// The new content of a file, made while it is written, a piece at a time.
-class Content {
+// Where a save's new content goes, a piece at a time: each piece is written
+// after the one before, a few MiB at a time, so that a caller can make the
+// content in pieces and never hold it whole.
+class Sink {
 public:
-    // Takes one piece; false, with errno set, when it could not be written.
-    using Sink = std::function<bool(QByteArrayView)>;
+    explicit Sink(int fd)
+        : m_fd(fd)
+    {
+    }
+    // False with errno set when the piece could not be written: nothing more
+    // is to be pushed then.
+    bool write(QByteArrayView piece);
+    qint64 size() const { return m_size; }
+    // Some byte has reached the file.
+    bool wroteSome() const { return m_wroteSome; }
 
-    virtual ~Content() = default;
-    // Gives the whole content to `sink`, in order, and returns true; false
-    // when it stopped: the sink failed, or the content was given up.
-    virtual bool produce(const Sink& sink) = 0;
-    // Whether the content may take the earlier file's place, asked once:
-    // after it was written whole to the new file, or, where the file is
-    // written in place, before a byte of it is written. False gives the save
-    // up (FileError::Kind::GivenUp) as a content that stops does.
-    virtual bool accept() { return true; }
+private:
+    int m_fd;
+    qint64 m_size = 0;
+    bool m_wroteSome = false;
 };
 
-WriteResult writeWhole(const QString& path, Content& content);
+// Pushes the whole new content into the sink; false when it could not, with
+// errno set: the sink's own reason, or the caller's (ENOMEM for memory it could
+// not get, reported as FileError::Kind::OutOfMemory; ECANCELED for a content
+// given up, FileError::Kind::GivenUp, the earlier file as it was).
+using Content = std::function<bool(Sink& sink)>;
+
+// Whether the new content may take the earlier file's place, asked once: after
+// it was pushed whole into the new file, or, where the file is written in
+// place, before a byte of it is written. False gives the save up, as a content
+// that gives up does.
+using Accept = std::function<bool()>;
+
+WriteResult writeWhole(const QString& path, const Content& content, const Accept& accept = {});
+// The same, for content already in memory.
 WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts);
 
 // For the program's start, as it changes the whole process: a write past the

@@ -25,8 +25,20 @@ struct FileError {
                        // folder's owner: it is not followed, and nothing was written
         Busy,          // another save in place of the same file held it for too long;
                        // nothing was written
-        GivenUp,       // the content was given up (cancelled, or not accepted) before it
-                       // took the earlier file's place: the earlier file is as it was
+        BrokenLink,    // `link`, a symbolic link on the way, leads to `linkTarget`, which is
+                       // not there (or, with `linkTarget` empty, back to itself): where a
+                       // missing file means something (no settings yet), it is not taken
+                       // for one, and nothing was read or written
+        TooManyLines,  // a settings file of more than `limit` lines: never read or written
+        // The lock file beside a settings file, at `link`, is not one a writer may
+        // use (`node` says what it is): nothing was written.
+        LockIsLink,     // a symbolic link
+        LockNotRegular, // a folder, pipe, device or socket
+        LockNotOwned,   // another user's file
+        Refused,        // not the system's failure but a rule of the program's: `reason`
+                        // names the rule, nothing was read or written
+        GivenUp,        // the content was given up (cancelled, or not accepted) before it
+                        // took the earlier file's place: the earlier file is as it was
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };
@@ -46,8 +58,12 @@ struct FileError {
     qint64 size = 0;
     qint64 limit = 0;
     QString keptCopy;
-    QString link;      // for Kind::ForeignLink
-    QString linkOwner; // the link's owner, by name where the system has one
+    QString link;       // for Kind::ForeignLink, BrokenLink and the lock kinds
+    QString linkOwner;  // the link's owner, by name where the system has one
+    QString linkTarget; // for Kind::BrokenLink: where the link leads, made absolute
+    // For a failed write: a file holding the new content that could not be
+    // removed (a folder where names can be added but none removed).
+    QString leftover;
     // For a failed write: a file was there before, and is as it was.
     bool earlierFileKept = false;
 };

@@ -3,38 +3,24 @@
 
 #include "Descriptor.h"
 #include "RegularFile.h"
+#include "ReplaceStep.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace SettingsFile {
 namespace {
 
-constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // No write holds the lock for more than a fraction of a second; a writer killed
 // while it holds it lets it go at once.
 constexpr int LockTimeoutMs = 20000;
-
-// A file reached through a symbolic link is replaced at the link's target, so
-// the link stays.
-QString resolvedPath(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    if (info.isSymLink() && info.exists())
-        return info.canonicalFilePath();
-    return filePath;
-}
 
 // Takes group and other access away from `fd`, open on a node whose status is
 // `info`. Other mode bits (setgid, sticky) are kept.
@@ -73,7 +59,7 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
     errno = 0;
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+    if (!makeOwnerOnlyFolders(QFileInfo(folder).absolutePath()))
         return errno;
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
         if (errno != EEXIST)
@@ -83,33 +69,6 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
     if (!QFileInfo::exists(target) || QFileInfo(target).isWritable())
         return std::nullopt;
     return ::access(QFile::encodeName(target).constData(), W_OK) != 0 ? errno : EACCES;
-}
-
-// A copy is named after the file it replaces, so that a writer killed before
-// its rename leaves something the next writer recognises as its own.
-QString copyTemplate(const QString& target)
-{
-    return target + QStringLiteral(".copy-XXXXXX");
-}
-
-// Removes the copies of `target` left by writers killed before their rename
-// (they hold every entry of the store), with what earlier versions of this
-// writer made beside them: a checked copy (".written"), the commit file of
-// Qt's settings writer (six more characters) and its lock. Called under the lock,
-// so no live writer has one.
-void removeStaleCopies(const QString& target)
-{
-    const QFileInfo info(target);
-    const QRegularExpression own(
-        QStringLiteral("^%1\\.copy-[A-Za-z0-9]{6}(\\.written|\\.[A-Za-z0-9]{6}|\\.lock)?\\z")
-            .arg(QRegularExpression::escape(info.fileName())));
-    const QDir folder = info.absoluteDir();
-    const QString pattern = info.fileName() + QStringLiteral(".copy-*");
-    for (const QFileInfo& left :
-         folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!left.isSymLink() && own.match(left.fileName()).hasMatch())
-            QFile::remove(left.absoluteFilePath());
-    }
 }
 
 // A failure with the system's reason for `errorNumber`, none for 0.
@@ -262,9 +221,11 @@ std::optional<Outcome> refusedText(const SettingsText::Scan& scanned, const QStr
 }
 
 // Whether the file open as `fd` holds exactly `bytes`: on a full disk a write
-// can be reported done and the file left short.
+// can be reported done and the file left short. errno is 0 for a file that
+// does not hold them.
 bool holdsExactly(int fd, const QByteArray& bytes)
 {
+    errno = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     QByteArray chunk(qint64(1) << 20, Qt::Uninitialized);
@@ -282,25 +243,6 @@ bool holdsExactly(int fd, const QByteArray& bytes)
             return false;
         compared += got;
     }
-}
-
-// Writes `bytes` to `copy` and makes sure they are on disk as written. The
-// errno of the call that failed, 0 for a copy that does not read back.
-std::optional<int> writeCopy(QTemporaryFile& copy, const QByteArray& bytes)
-{
-    const int fd = static_cast<int>(copy.handle());
-    if (!writeAllAt(fd, bytes.constData(), bytes.size(), 0, nullptr))
-        return errno;
-    if (::fsync(fd) != 0)
-        return errno;
-    if (!holdsExactly(fd, bytes))
-        return 0;
-    return std::nullopt;
-}
-
-bool renameFile(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -336,12 +278,18 @@ Lookup read(const QString& filePath, const QString& group, const QString& key)
     return lookup;
 }
 
-// The change is made to a private copy that then replaces the file in one
-// rename, after the copy read back as written.
+// The change is made to a new file that replaces the file in one rename, once
+// it read back as written.
 Outcome replace(const QString& filePath, const QString& group, const QString& key,
                 const QString& value)
 {
-    const QString target = resolvedPath(filePath);
+    Outcome outcome;
+    outcome.error.path = filePath;
+    // A link is followed as for a document, but one that leads nowhere is not
+    // taken for a store not made yet: replacing it would leave two stores.
+    const QString target = followLinks(filePath, outcome.error, true);
+    if (target.isEmpty())
+        return outcome;
     if (const std::optional<int> refused = prepareFolder(filePath, target))
         return failure(FileError::Kind::System, filePath, *refused);
 
@@ -351,7 +299,6 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
             locked.error.path = filePath;
         return locked;
     }
-    removeStaleCopies(target);
 
     ReadResult text = readText(target);
     if (!text.ok) {
@@ -377,17 +324,17 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
         return failure(FileError::Kind::Unparseable, filePath, 0);
     text.bytes = QByteArray();
 
-    QTemporaryFile copy(copyTemplate(target));
-    errno = 0;
-    if (!copy.open())
-        return failure(FileError::Kind::System, filePath, errno);
-    if (const std::optional<int> failed = writeCopy(copy, changed))
-        return failure(FileError::Kind::System, filePath, *failed);
-    QFile::setPermissions(copy.fileName(), OwnerOnlyFile);
-    if (!renameFile(copy.fileName(), target))
-        return failure(FileError::Kind::System, filePath, errno);
-    copy.setAutoRemove(false);
-    return succeeded();
+    ReplaceStep step(target, [](int fd) { return ::fchmod(fd, 0600) == 0; });
+    if (step.state() != ReplaceStep::State::Ready)
+        return failure(FileError::Kind::System, filePath, step.errorNumber());
+    WriteResult written;
+    written.error.path = filePath;
+    written = step.finish(
+        std::move(written), [&changed](FileReplace::Sink& sink) { return sink.write(changed); },
+        [&changed](int fd) { return holdsExactly(fd, changed); });
+    outcome.ok = written.ok;
+    outcome.error = written.error;
+    return outcome;
 }
 
 void keepPrivate(const QString& filePath)

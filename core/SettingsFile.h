@@ -8,7 +8,8 @@
 
 // A private settings file, read and changed as text (SettingsText), entry by
 // entry. A change replaces the file whole: under a lock file, the changed text
-// is written to a new file beside it, read back, and renamed over the file. A
+// goes through the replace step documents take (ReplaceStep), read back before
+// it is renamed over the file, and the folder is synced after. A
 // reader sees the old file or the new one, never a mix, and a write that
 // failed leaves the file as it was. Every read reads the file itself: nothing
 // is kept between calls, so what another process wrote is always seen, however
@@ -66,10 +67,11 @@ Lookup read(const QString& filePath, const QString& group, const QString& key);
 // is left with owner-only access, and so is its folder when it was made here
 // or is a folder of its own, not a symbolic link; a file reached through a
 // symbolic link is replaced at the link's target, and the target's folder
-// keeps its mode. The lock file beside the file is a regular file of this
-// user's, never followed through a link nor opened when it is anything else;
-// it is removed after the change. Copies left by a writer killed before its
-// rename are removed.
+// keeps its mode; a link that leads nowhere, or back to itself, is refused
+// (Kind::BrokenLink), never replaced. The lock file beside the file is a
+// regular file of this user's, never followed through a link nor opened when
+// it is anything else; it is removed after the change. What a writer killed
+// before its rename left is removed.
 Outcome replace(const QString& filePath, const QString& group, const QString& key,
                 const QString& value);
 

@@ -210,4 +210,55 @@ TEST_F(ReplaceKeeps, ANameAsLongAsAllowedIsReplacedAndWrittenInPlace)
     EXPECT_TRUE(copiesLeft().isEmpty());
 }
 
+// The content pushed a piece at a time, by both routes (a file with one name
+// is replaced, one with two is written in place): pieces of every size land
+// one after the other, and a content that gives up midway leaves the earlier
+// file as it was and nothing beside it.
+TEST_F(ReplaceKeeps, ContentPushedInPiecesLandsWholeOrNotAtAll)
+{
+    const QString path = m_docs.file(QStringLiteral("lettre.sec"));
+    const QByteArray earlier(300000, 'e');
+    QByteArray text;
+    for (int n = 0; text.size() < 9 << 20; ++n)
+        text += QByteArray(n % 7 == 0 ? 0 : (n * 7919) % 100000, char('a' + n % 26));
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "written in place" : "replaced");
+        writeAll(path, earlier);
+        if (secondName) {
+            ASSERT_EQ(::link(encoded(path).constData(),
+                             encoded(m_docs.file(QStringLiteral("lien.sec"))).constData()),
+                      0);
+        }
+        const auto pushUpTo = [&text](qsizetype stopAt) {
+            return [&text, stopAt](FileReplace::Sink& sink) {
+                for (qsizetype at = 0, n = 0; at < text.size(); ++n) {
+                    const qsizetype piece = qMin<qsizetype>((n * 7919) % 100000, text.size() - at);
+                    if (at >= stopAt) {
+                        errno = ENOMEM;
+                        return false;
+                    }
+                    if (!sink.write(QByteArrayView(text).sliced(at, piece)))
+                        return false;
+                    at += piece;
+                }
+                return true;
+            };
+        };
+        const WriteResult stopped = FileReplace::writeWhole(path, pushUpTo(text.size() / 2));
+        EXPECT_FALSE(stopped.ok);
+        if (secondName) {
+            EXPECT_EQ(stopped.error.kind, FileError::Kind::WrittenInPart);
+            EXPECT_EQ(readAll(stopped.error.keptCopy), earlier);
+        } else {
+            EXPECT_EQ(stopped.error.kind, FileError::Kind::OutOfMemory);
+            EXPECT_EQ(readAll(path), earlier);
+        }
+        const WriteResult written = FileReplace::writeWhole(path, pushUpTo(text.size()));
+        ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
+        EXPECT_EQ(readAll(path), text);
+        EXPECT_EQ(docsEntries().size(), secondName ? 2 : 1) << qPrintable(docsEntries().join(u' '));
+        QFile::remove(m_docs.file(QStringLiteral("lien.sec")));
+    }
+}
+
 } // namespace

@@ -357,45 +357,58 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileSave, ::testing::ValuesIn(Cases), CaseName());
 
-// A save removes its document's temporaries that killed saves left, and
-// nothing else beside it: not a name that only looks like one, not another
-// document's, not another user's file, one with a second link, one a running
-// save holds, a link or a pipe.
+// A save removes its document's temporaries that killed saves left, by their
+// name alone, and nothing else beside it: not the user's own files named like
+// the document with six letters after it (the names of earlier versions'
+// temporaries), not a name that only looks like one, not another document's,
+// not another user's file, one with a second link, one a running save holds, a
+// link or a pipe.
 TEST(StaleTemporaries, OnlyTheUsersOwnUnheldTemporariesOfTheDocumentGo)
 {
     TempDir temp;
     const QString folder = temp.path();
     const QString document = temp.file(u"lettre.sec"_s);
     writeBytes(document, securedBytes("ancien"));
-    const QString stale = u".lettre.sec.Ab12Cd"_s;
-    QStringList kept{u"lettre.sec"_s,         u".lettre.sec.Ab12C"_s,  u".lettre.sec.Ab12Cde"_s,
-                     u".lettre.sec.Ab-2Cd"_s, u"lettre.sec.Ab12Cd"_s,  u".autre.sec.Ab12Cd"_s,
-                     u".lettre.sec.Hh11Ll"_s, u".lettre.sec.Ll00Kk"_s, u".lettre.sec.Ss11Dd"_s};
-    for (const QString& name : kept + QStringList{stale, u".lettre.sec.Zz99Yy"_s})
+    const QString mark = u".lettre.sec.~clorvane~"_s;
+    const QString stale = mark + u"Ab12Cd"_s;
+    QStringList kept{u"lettre.sec"_s,
+                     u".lettre.sec.backup"_s,
+                     u".lettre.sec.copie1"_s,
+                     u".lettre.sec.Ab12Cd"_s,
+                     mark + u"Ab12C"_s,
+                     mark + u"Ab12Cde"_s,
+                     mark + u"Ab-2Cd"_s,
+                     u"lettre.sec.~clorvane~Ab12Cd"_s,
+                     u".autre.sec.~clorvane~Ab12Cd"_s,
+                     mark + u"Hh11Ll"_s,
+                     mark + u"Ll00Kk"_s,
+                     mark + u"Ss11Dd"_s};
+    for (const QString& name : kept + QStringList{stale, mark + u"Zz99Yy"_s})
         if (!QFileInfo::exists(temp.file(name)))
             writeBytes(temp.file(name), "restes");
-    ASSERT_EQ(::link(QFile::encodeName(temp.file(u".lettre.sec.Hh11Ll"_s)).constData(),
+    ASSERT_EQ(::link(QFile::encodeName(temp.file(mark + u"Hh11Ll"_s)).constData(),
                      QFile::encodeName(temp.file(u"autre-nom"_s)).constData()),
               0);
     kept << u"autre-nom"_s;
-    ASSERT_TRUE(QFile::remove(temp.file(u".lettre.sec.Ss11Dd"_s)));
-    ASSERT_TRUE(QFile::link(temp.file(u"autre-nom"_s), temp.file(u".lettre.sec.Ss11Dd"_s)));
-    const QString pipe = temp.file(u".lettre.sec.Pp22Qq"_s);
+    ASSERT_TRUE(QFile::remove(temp.file(mark + u"Ss11Dd"_s)));
+    ASSERT_TRUE(QFile::link(temp.file(u"autre-nom"_s), temp.file(mark + u"Ss11Dd"_s)));
+    const QString pipe = temp.file(mark + u"Pp22Qq"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     kept << QFileInfo(pipe).fileName();
     if (runningAsRoot()) {
-        ASSERT_TRUE(changeOwner(temp.file(u".lettre.sec.Zz99Yy"_s), OtherUser));
-        kept << u".lettre.sec.Zz99Yy"_s;
+        ASSERT_TRUE(changeOwner(temp.file(mark + u"Zz99Yy"_s), OtherUser));
+        kept << mark + u"Zz99Yy"_s;
     }
-    QFile held(temp.file(u".lettre.sec.Ll00Kk"_s));
+    QFile held(temp.file(mark + u"Ll00Kk"_s));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
 
     const QByteArray text = FaultTexts::documentText(4 << 10, 'n');
-    auto saving = std::make_unique<Save>(QStringList(), document, temp.file(u"texte"_s),
-                                         temp.file(u"etat"_s));
+    // Written before the helper starts, which reads it at once.
     writeBytes(temp.file(u"texte"_s), text);
     kept << u"texte"_s;
+    auto saving = std::make_unique<Save>(QStringList(), document, temp.file(u"texte"_s),
+                                         temp.file(u"etat"_s));
     ASSERT_TRUE(saving->started());
     saving->go();
     saving->finish();
@@ -404,7 +417,7 @@ TEST(StaleTemporaries, OnlyTheUsersOwnUnheldTemporariesOfTheDocumentGo)
     kept.sort();
     EXPECT_EQ(filesIn(folder).join(u' ').toStdString(), kept.join(u' ').toStdString());
     if (!runningAsRoot())
-        QFile::remove(temp.file(u".lettre.sec.Zz99Yy"_s));
+        QFile::remove(temp.file(mark + u"Zz99Yy"_s));
 }
 
 } // namespace

@@ -126,8 +126,9 @@ TEST_F(StoreFolder, ReadThroughALinkLeavesTheTargetsMode)
     EXPECT_EQ(modeOf(real), 0644u);
 }
 
-// Writers killed at random moments, some between their copy and its rename:
-// each following write leaves the folder holding the store and nothing else.
+// Writers killed at random moments, and one killed at its rename, once its new
+// file had a name: each following write leaves the folder holding the store
+// and nothing else.
 TEST_F(StoreFolder, NextWriteRemovesWhatKilledWritersLeft)
 {
     std::random_device seed;
@@ -145,28 +146,44 @@ TEST_F(StoreFolder, NextWriteRemovesWhatKilledWritersLeft)
         ASSERT_TRUE(store.write(QStringLiteral("/timed/%1.sec").arg(n), QString()).ok);
     const int window = static_cast<int>(qMax<qint64>(timer.nsecsElapsed() / 1000 / 5 * 2, 1000));
 
-    int copiesLeft = 0;
-    for (int kill = 0; kill < 200 && copiesLeft < 3; ++kill) {
+    const QString renames = QStringLiteral("rename,renameat,renameat2");
+    for (int kill = 0; kill < 50; ++kill) {
         SCOPED_TRACE(kill);
+        // The first run is killed by the tracer as it renames its new file.
+        const bool atTheRename = kill == 0;
         QProcess helper;
-        helper.start(QStringLiteral(FAULT_HELPER), {QStringLiteral("store-loop"), temp.storePath(),
-                                                    QStringLiteral("/run %1/").arg(kill)});
+        const QStringList arguments{QStringLiteral("store-loop"), temp.storePath(),
+                                    QStringLiteral("/run %1/").arg(kill)};
+        if (atTheRename)
+            helper.start(QStringLiteral("strace"),
+                         QStringList{QStringLiteral("-f"), QStringLiteral("-o"),
+                                     QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                     QStringLiteral("trace=") + renames, QStringLiteral("-e"),
+                                     QStringLiteral("inject=%1:signal=KILL:when=1").arg(renames),
+                                     QStringLiteral(FAULT_HELPER)} +
+                             arguments);
+        else
+            helper.start(QStringLiteral(FAULT_HELPER), arguments);
         ASSERT_TRUE(helper.waitForStarted(10000));
-        ASSERT_TRUE(helper.waitForReadyRead(30000));
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, window)(random)));
-        helper.kill();
-        helper.waitForFinished(10000);
+        if (atTheRename) {
+            helper.waitForFinished(30000);
+        } else {
+            ASSERT_TRUE(helper.waitForReadyRead(30000));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, window)(random)));
+            helper.kill();
+            helper.waitForFinished(10000);
+        }
 
         const QStringList left = filesIn(storeFolder());
-        if (left.size() > 1 && !left.filter(QStringLiteral(".copy-")).isEmpty())
-            ++copiesLeft;
-
+        if (atTheRename) {
+            ASSERT_EQ(left.filter(QStringLiteral(".clorvane.ini.~clorvane~")).size(), 1)
+                << "the killed writer left its new file: " << qPrintable(left.join(u' '));
+        }
         ASSERT_TRUE(store.write(QStringLiteral("/after %1.sec").arg(kill), QString()).ok);
         ASSERT_EQ(filesIn(storeFolder()), QStringList{QStringLiteral("clorvane.ini")})
             << "left before this write: " << qPrintable(left.join(QLatin1Char(' ')));
     }
-    EXPECT_GT(copiesLeft, 0) << "no kill fell between a copy and its rename";
 }
 
 } // namespace

@@ -88,11 +88,11 @@ void othersFileAtTheLock(const QString& storePath)
     ASSERT_EQ(::chown(QFile::encodeName(lockPathOf(storePath)).constData(), 65534, 65534), 0);
 }
 
-// The settings writer of earlier versions committed through a file of its
-// own beside the copy: a writer killed there left it.
-void commitCopyOfAKilledWriter(const QString& storePath)
+// A writer killed as it renamed its new file over the store left it, named.
+void newFileOfAKilledWriter(const QString& storePath)
 {
-    writeBytes(storePath + QStringLiteral(".copy-Ab12Cd.Xy34Zw"), readBytes(storePath));
+    writeBytes(folderOf(storePath) + QStringLiteral("/.clorvane.ini.~clorvane~Ab12Cd"),
+               readBytes(storePath));
 }
 
 void nestedVariantEntry(const QString& storePath)
@@ -215,12 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                Texts::LockNotRegular.arg(Texts::NodeFolder)},
         Hazard{"AnotherUsersFileAtTheLock", othersFileAtTheLock, "pw", Kind::None,
                Kind::LockNotOwned, Texts::LockNotOwned},
-        Hazard{"CommitCopyOfAKilledWriter",
-               commitCopyOfAKilledWriter,
-               "pw",
-               Kind::None,
-               Kind::None,
-               {}},
+        Hazard{"NewFileOfAKilledWriter", newFileOfAKilledWriter, "pw", Kind::None, Kind::None, {}},
         Hazard{"NestedVariantEntry", nestedVariantEntry, "pw", Kind::None, Kind::None, {}},
         Hazard{"TinyKeysPastTheLineLimit",
                tinyKeysPastTheLimit,
