@@ -31,6 +31,8 @@
 //                            and renamed over the old one
 //   load DIR NAME            Load of it through the menu, to the text shown
 //   save DIR NAME            Load, a character typed, then "&Enregistrer"
+//   pieces DIR NAME          Load, then the editor's text read a piece at a
+//                            time, as a save reads it
 //   setPlainText DIR NAME    its decoded text given to setPlainText, each line
 //                            end as "\n"
 // Every mode but prepare reports the seconds of its one operation, the longest
@@ -219,7 +221,7 @@ int main(int argc, char** argv)
         return prepare(dir, args.at(3).toLongLong(), args.at(4));
     if (args.size() != 4) {
         std::fputs("usage: clorvane_bench_large prepare DIR MIB lf|crlf\n"
-                   "       clorvane_bench_large limits|load|save|setPlainText DIR NAME\n",
+                   "       clorvane_bench_large limits|load|save|pieces|setPlainText DIR NAME\n",
                    stderr);
         return 2;
     }
@@ -240,6 +242,17 @@ int main(int argc, char** argv)
         cursor.insertText(QStringLiteral("x"));
         ::sync();
         figures = measure([&] { BenchWindow::entry(window, "mnuenr")->trigger(); });
+    } else if (mode == QStringLiteral("pieces")) {
+        BenchWindow::loadThroughMenu(window, path);
+        qint64 characters = 0;
+        figures = measure([&] {
+            window.editorTextPieces([&](QStringView piece) {
+                characters += piece.size();
+                return true;
+            });
+        });
+        if (characters < editor->document()->characterCount() / 2)
+            qFatal("the pieces held %lld characters", static_cast<long long>(characters));
     } else if (mode == QStringLiteral("setPlainText")) {
         ReadResult read = DocumentFiles::readSecuredDocument(path);
         // Each line end as the one "\n" setPlainText takes for a paragraph break.
