@@ -409,27 +409,14 @@ QString DocumentEditor::documentText() const
 {
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, and gives each paragraph break as U+2029.
-    QString text = document()->toRawText();
     if (!m_longLines->readByParagraph())
-        return text;
-    std::vector<qsizetype> joins;
-    // Blocks share their formats, so each format is read once.
-    std::vector<int> lineEndOfFormat;
-    for (QTextBlock block = document()->begin(); block.isValid() && block.next().isValid();
-         block = block.next()) {
-        const auto index = static_cast<std::size_t>(block.blockFormatIndex());
-        if (index >= lineEndOfFormat.size())
-            lineEndOfFormat.resize(index + 1, -1);
-        if (lineEndOfFormat[index] < 0)
-            lineEndOfFormat[index] = block.blockFormat().intProperty(LineEndProperty);
-        const auto lineEnd = LineEnd(lineEndOfFormat[index]);
-        if (lineEnd == LineEnd::Join)
-            joins.push_back(block.position() + block.length() - 1);
-        else if (lineEnd != LineEnd::CrLf)
-            text[block.position() + block.length() - 1] =
-                lineEnd == LineEnd::Lf ? QChar(QChar::LineSeparator) : QChar(u'\r');
-    }
-    LongLines::removeAt(text, joins);
+        return document()->toRawText();
+    QString text;
+    text.reserve(document()->characterCount());
+    documentTextPieces([&text](QStringView piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
