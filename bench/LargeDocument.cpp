@@ -30,6 +30,7 @@
 //                            and the same bytes written to a new file, synced
 //                            and renamed over the old one
 //   load DIR NAME            Load of it through the menu, to the text shown
+//   reload DIR NAME          the same Load over the same document already shown
 //   save DIR NAME            Load, a character typed, then "&Enregistrer"
 //   pieces DIR NAME          Load, then the editor's text read a piece at a
 //                            time, as a save reads it
@@ -220,9 +221,10 @@ int main(int argc, char** argv)
     if (mode == QStringLiteral("prepare") && args.size() == 5)
         return prepare(dir, args.at(3).toLongLong(), args.at(4));
     if (args.size() != 4) {
-        std::fputs("usage: clorvane_bench_large prepare DIR MIB lf|crlf\n"
-                   "       clorvane_bench_large limits|load|save|pieces|setPlainText DIR NAME\n",
-                   stderr);
+        std::fputs(
+            "usage: clorvane_bench_large prepare DIR MIB lf|crlf\n"
+            "       clorvane_bench_large limits|load|reload|save|pieces|setPlainText DIR NAME\n",
+            stderr);
         return 2;
     }
     const QString name = args.at(3);
@@ -235,6 +237,9 @@ int main(int argc, char** argv)
     QPlainTextEdit* editor = BenchWindow::editor(window);
     Figures figures;
     if (mode == QStringLiteral("load")) {
+        figures = measure([&] { BenchWindow::loadThroughMenu(window, path); });
+    } else if (mode == QStringLiteral("reload")) {
+        BenchWindow::loadThroughMenu(window, path);
         figures = measure([&] { BenchWindow::loadThroughMenu(window, path); });
     } else if (mode == QStringLiteral("save")) {
         BenchWindow::loadThroughMenu(window, path);

@@ -189,10 +189,18 @@ void DocumentCommands::open(const QString& path)
     ReadResult document;
     // A file kept behind its password is not left in freed memory either.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
+    bool cancelled = false;
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readPlainDocument(path);
+        std::unique_ptr<WorkProgress> progress =
+            m_window.startWork(CommandTexts::Loading.arg(path));
+        // As Load's read, it cannot stop midway; a cancel ends Ouvrir after it.
+        document = DocumentFiles::readPlainDocument(path, [&](qint64 done, qint64 total) {
+            cancelled = cancelled || !progress->advance(done, total * ReadShare);
+        });
     }
+    if (cancelled)
+        return;
     if (!document.ok) {
         m_dialogs.messageBox(CommandMessages::readFailure(document.error), Buttons::Ok,
                              Icon::Warning);

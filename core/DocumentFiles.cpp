@@ -199,4 +199,9 @@ ReadResult readPlainDocument(const QString& path)
     return readWhole(path, Unscramble::No);
 }
 
+ReadResult readPlainDocument(const QString& path, const ReadProgress& progress)
+{
+    return readWhole(path, Unscramble::No, progress);
+}
+
 } // namespace DocumentFiles

@@ -75,5 +75,6 @@ WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
                              qsizetype chunk = SaveChunk);
 
 ReadResult readPlainDocument(const QString& path);
+ReadResult readPlainDocument(const QString& path, const ReadProgress& progress);
 
 } // namespace DocumentFiles

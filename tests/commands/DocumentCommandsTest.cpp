@@ -758,6 +758,31 @@ TEST_F(CancelledWorkTest, ALoadCancelledAtAnyStepChangesNothing)
     EXPECT_GE(window.piecesSet, 3);
 }
 
+TEST_F(CancelledWorkTest, AnOpenCancelledAtAnyStepChangesNothing)
+{
+    const QString plain = path(QStringLiteral("grand.txt"));
+    writeBytes(plain, largeText());
+    window.text = QStringLiteral("texte d'avant");
+    window.setTitle(QStringLiteral("titre d'avant"));
+    window.comm.choose(plain);
+    commands.open();
+    const int steps = window.advances;
+    ASSERT_GT(steps, 20);
+    for (int at = 1; at <= steps; ++at) {
+        window.text = QStringLiteral("texte d'avant");
+        window.setTitle(QStringLiteral("titre d'avant"));
+        state.PlainPath.clear();
+        window.advances = 0;
+        window.cancelAt = at;
+        window.comm.choose(plain);
+        commands.open();
+        EXPECT_EQ(window.text, QStringLiteral("texte d'avant")) << "cancelled at " << at;
+        EXPECT_EQ(window.title(), QStringLiteral("titre d'avant")) << "cancelled at " << at;
+        EXPECT_TRUE(state.PlainPath.isEmpty()) << "cancelled at " << at;
+        ASSERT_TRUE(dialogs.finished()) << "a cancel shows nothing";
+    }
+}
+
 TEST_F(CancelledWorkTest, ASaveCancelledAtAnyStepLeavesTheEarlierFileWhole)
 {
     const QString doc = path(QStringLiteral("a.sec"));
