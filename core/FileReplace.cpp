@@ -310,6 +310,10 @@ bool Sink::write(QByteArrayView piece)
 {
     if (!writeAllAt(m_fd, piece.data(), piece.size(), m_size, &m_wroteSome))
         return false;
+    // The piece starts on its way to the disk now, so that the sync at the end
+    // waits for little and no later write is held up for the dirty pages of
+    // the earlier ones. Only a hint: where the system cannot, the sync does it.
+    ::sync_file_range(m_fd, m_size, piece.size(), SYNC_FILE_RANGE_WRITE);
     m_size += piece.size();
     return true;
 }
