@@ -105,17 +105,23 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char** argv)
 {
     const QString program = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("clorvane");
-    // Help and version are answered before anything needs a display.
+    // Help and version are answered before anything needs a display, and
+    // arguments that would be refused are refused without one too.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine::Request early = CommandLine::parse(program, arguments, QDir::currentPath());
+    const CommandLine::Request early =
+        CommandLine::parse(program, CommandLine::withoutQtOptions(arguments), QDir::currentPath());
     if (early.action == CommandLine::Request::Action::Help ||
         early.action == CommandLine::Request::Action::Version) {
         print(early.text, stdout);
         return 0;
     }
     if (!hasDisplay()) {
+        if (early.action == CommandLine::Request::Action::Refuse) {
+            print(early.text, stderr);
+            return 2;
+        }
         print(noDisplayMessage(program), stderr);
         return 1;
     }

@@ -2,7 +2,6 @@
 #include "CommandMessages.h"
 
 #include "CommandTexts.h"
-#include "SettingsFile.h"
 
 #include <QLocale>
 
@@ -51,6 +50,17 @@ QString readFailure(const FileError& error)
     }
 }
 
+namespace {
+
+// What a failed write adds when its new file could not be removed.
+QString withLeftover(const QString& message, const FileError& error)
+{
+    return error.leftover.isEmpty() ? message
+                                    : message + CommandTexts::LeftoverNewFile.arg(error.leftover);
+}
+
+} // namespace
+
 QString writeFailure(const FileError& error)
 {
     switch (error.kind) {
@@ -65,38 +75,58 @@ QString writeFailure(const FileError& error)
     case FileError::Kind::Busy:
         return CommandTexts::SaveBusy.arg(error.path);
     default:
-        return (error.earlierFileKept ? CommandTexts::CannotWrite : CommandTexts::CannotWriteNew)
-            .arg(error.path, error.reason);
+        return withLeftover(
+            (error.earlierFileKept ? CommandTexts::CannotWrite : CommandTexts::CannotWriteNew)
+                .arg(error.path, error.reason),
+            error);
     }
 }
 
-QString storeFailure(const PasswordStore::Error& error)
+QString storeFailure(const FileError& error)
 {
+    using Kind = FileError::Kind;
     switch (error.kind) {
-    case PasswordStore::Error::Kind::Unparseable:
-        return CommandTexts::StoreUnparseable.arg(error.path);
-    case PasswordStore::Error::Kind::NotRegular:
+    case Kind::Unparseable:
+        return CommandTexts::StoreUnparseable.arg(error.path, QString::number(error.line),
+                                                  error.flaw == FileError::Flaw::UnclosedHeading
+                                                      ? CommandTexts::HeadingNotClosed
+                                                      : CommandTexts::LineWithoutEquals);
+    case Kind::NotRegular:
         return CommandTexts::StoreNotRegular.arg(error.path, nodeName(error.node));
-    case PasswordStore::Error::Kind::TooLarge:
-        return CommandTexts::StoreTooLarge.arg(error.path,
-                                               QString::number(SettingsFile::MaxFileSize >> 20));
-    case PasswordStore::Error::Kind::TooManyLines:
+    case Kind::TooLarge:
+        return CommandTexts::StoreTooLarge.arg(error.path, QString::number(error.limit >> 20));
+    case Kind::TooManyLines:
         return CommandTexts::StoreTooManyLines.arg(
-            error.path, QLocale(QLocale::French).toString(qlonglong(SettingsFile::MaxLines)));
-    case PasswordStore::Error::Kind::LockIsLink:
-        return CommandTexts::StoreLockUnusable.arg(error.lockPath, CommandTexts::LockIsLink);
-    case PasswordStore::Error::Kind::LockNotRegular:
+            error.path, QLocale(QLocale::French).toString(qlonglong(error.limit)));
+    case Kind::LockIsLink:
+        return CommandTexts::StoreLockUnusable.arg(error.lockFile, CommandTexts::LockIsLink);
+    case Kind::LockNotRegular:
         return CommandTexts::StoreLockUnusable.arg(
-            error.lockPath, CommandTexts::LockNotRegular.arg(nodeName(error.node)));
-    case PasswordStore::Error::Kind::LockNotOwned:
-        return CommandTexts::StoreLockUnusable.arg(error.lockPath, CommandTexts::LockNotOwned);
-    case PasswordStore::Error::Kind::None:
-    case PasswordStore::Error::Kind::Access:
+            error.lockFile, CommandTexts::LockNotRegular.arg(nodeName(error.node)));
+    case Kind::LockNotOwned:
+        return CommandTexts::StoreLockUnusable.arg(error.lockFile, CommandTexts::LockNotOwned);
+    case Kind::BrokenLink:
+        if (error.linkTarget.isEmpty())
+            return CommandTexts::StoreLinkLoops.arg(error.path, error.link);
+        return CommandTexts::StoreLinkLeadsNowhere.arg(error.path, error.link, error.linkTarget);
+    case Kind::ForeignLink:
+        return CommandTexts::StoreForeignLink.arg(error.path, error.link, error.linkOwner);
+    case Kind::NoDocument:
+        return CommandTexts::StoreNoDocument.arg(error.path);
+    case Kind::OutOfMemory:
+        return CommandTexts::StoreOutOfMemory.arg(error.path);
+    case Kind::System:
+    case Kind::TooShort:
+    case Kind::NoSafetyCopy:
+    case Kind::WrittenInPart:
+    case Kind::Busy:
+    case Kind::GivenUp:
         break;
     }
-    if (error.reason.isEmpty())
-        return CommandTexts::StoreInaccessible.arg(error.path);
-    return CommandTexts::StoreInaccessibleBecause.arg(error.path, error.reason);
+    return withLeftover(error.reason.isEmpty()
+                            ? CommandTexts::StoreInaccessible.arg(error.path)
+                            : CommandTexts::StoreInaccessibleBecause.arg(error.path, error.reason),
+                        error);
 }
 
 QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable,

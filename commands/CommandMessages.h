@@ -10,7 +10,9 @@
 namespace CommandMessages {
 QString readFailure(const FileError& error);
 QString writeFailure(const FileError& error);
-QString storeFailure(const PasswordStore::Error& error);
+// Why the password store could not be read or written: one sentence for each
+// kind of failure, naming the store and what is wrong with it.
+QString storeFailure(const FileError& error);
 // Why the password of `documentPath` cannot be checked, and where its entry
 // `entry` of the store file `storePath` is.
 QString uncheckablePassword(const QString& documentPath, PasswordStore::Checkable checkable,

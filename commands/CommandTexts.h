@@ -109,10 +109,53 @@ inline const QString NotAFileName = QStringLiteral(
     "Rien n'a été enregistré ; corrigez le nom puis cliquez de nouveau sur "
     "«\u00A0Enregistrer\u00A0».");
 
-// %1 is the store file.
+// %1 is the store file, %2 the number of its first line that does not parse,
+// %3 why (one of the two forms below).
 inline const QString StoreUnparseable =
-    QStringLiteral("Le fichier des mots de passe « %1 » est illisible.\n"
+    QStringLiteral("Le fichier des mots de passe « %1 » est illisible : sa ligne %2 %3.\n"
                    "Il n'a pas été modifié ; corrigez-le ou déplacez-le.");
+inline const QString LineWithoutEquals =
+    QStringLiteral("n'est ni une section « [nom] », ni une entrée « clé=valeur », ni un "
+                   "commentaire (un commentaire commence par « ; », pas par « # »)");
+inline const QString HeadingNotClosed =
+    QStringLiteral("ouvre une section par « [ » sans la fermer par « ] »");
+// %1 is the store file, %2 the symbolic link on its way, %3 where that link leads.
+inline const QString StoreLinkLeadsNowhere = QStringLiteral(
+    "Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit : le lien symbolique "
+    "« %2 » mène à « %3 », qui n'existe pas (un disque débranché ?).\n\n"
+    "Sans lui, on ne peut pas savoir quels documents ont un mot de passe ; rebranchez le "
+    "disque ou corrigez le lien. Le lien n'a pas été modifié.");
+// %1 is the store file, %2 the symbolic link on its way.
+inline const QString StoreLinkLoops = QStringLiteral(
+    "Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit : le lien symbolique "
+    "« %2 » mène, de lien en lien, à lui-même.\n\n"
+    "Sans lui, on ne peut pas savoir quels documents ont un mot de passe ; corrigez le lien. "
+    "Le lien n'a pas été modifié.");
+// %1 is the store file, %2 a symbolic link on its way, %3 the link's owner.
+inline const QString StoreForeignLink = QStringLiteral(
+    "Le fichier des mots de passe « %1 » n'a pas été modifié : « %2 » est un lien symbolique "
+    "de l'utilisateur « %3 », dans un dossier partagé où tout le monde peut écrire. Un tel "
+    "lien n'est pas suivi.");
+// %1 is the store file.
+inline const QString StoreNoDocument = QStringLiteral(
+    "Le fichier des mots de passe « %1 » n'a pas été modifié : aucun document n'a été nommé "
+    "pour l'entrée.");
+inline const QString StoreOutOfMemory = QStringLiteral(
+    "Le fichier des mots de passe « %1 » n'a pas été modifié : la mémoire disponible ne suffit "
+    "pas pour calculer le vérificateur du mot de passe.");
+// Added to a failed write's message when its new file could not be removed
+// (a folder where names can be added but none removed). %1 is that file.
+inline const QString LeftoverNewFile = QStringLiteral(
+    "\n\nLe nouveau contenu reste dans « %1 », que le programme n'a pas pu supprimer (le "
+    "dossier n'accepte que des ajouts) : supprimez-le vous-même si vous le pouvez, il "
+    "contient tout le texte enregistré.");
+// A protected save whose document could not be written after its new entry
+// was recorded, and whose earlier entry could not be put back. %1 is the
+// document, %2 the store problem.
+inline const QString EntryNotPutBack = QStringLiteral(
+    "Le document « %1 » n'a pas été enregistré, et l'entrée de son nouveau mot de passe n'a "
+    "pas pu être retirée : le fichier qui s'y trouvait s'ouvre maintenant avec ce nouveau mot "
+    "de passe.\n\n%2");
 inline const QString StoreInaccessible =
     QStringLiteral("Le fichier des mots de passe « %1 » n'a pas pu être lu ou écrit.");
 // %1 is the store file, %2 the system's reason.

@@ -43,13 +43,20 @@ void DocumentCommands::load()
     load(comm.fileName());
 }
 
+QString DocumentCommands::dialogPath(const QString& path, const QString& folder)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
 void DocumentCommands::load(const QString& path)
 {
     // Every failed step ends the Load at once; the restores and wipes of the
     // steps are done before the window is told. A Load the user cancelled
     // changes nothing: the window gets its title back.
     const QString previousTitle = m_window.title();
-    const std::optional<LoadFailure> failure = loadSteps(path);
+    const std::optional<LoadFailure> failure = loadSteps(dialogPath(path));
     if (failure && failure->cancelled)
         m_window.setTitle(previousTitle);
     else if (failure)
@@ -184,8 +191,11 @@ void DocumentCommands::open()
     open(comm.fileName());
 }
 
-void DocumentCommands::open(const QString& path)
+void DocumentCommands::open(const QString& given)
 {
+    // The store key is the path as the dialog names the file: "./a.txt" and
+    // "a//b.txt" ask for the password recorded for the file.
+    const QString path = dialogPath(given);
     ReadResult document;
     // A file kept behind its password is not left in freed memory either.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
@@ -286,10 +296,10 @@ void DocumentCommands::save()
     }
     // Every other program would read garbage where the plain file was.
     if (path == m_state.PlainPath &&
-        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNo,
+        m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNoDefaultNo,
                              Icon::Warning) != Answer::Yes)
         return;
     const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
-    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf,
+    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf, {},
                    AskUnkept::Yes);
 }

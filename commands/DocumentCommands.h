@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 class OpenFileDialog;
@@ -18,9 +19,17 @@ public:
     void open();
     void save();
     // Load and Open of a file chosen elsewhere than in the dialog (dropped on
-    // the window, named on the command line): the steps after the dialog.
+    // the window, named on the command line): the steps after the dialog, with
+    // the file named as the dialog names it (dialogPath), so that the title,
+    // the store key and Save all name it as when it was chosen there.
     void load(const QString& path);
     void open(const QString& path);
+
+    // `path` as the file dialog gives it: absolute (a relative path is taken in
+    // `folder`) and clean, without "." or ".." steps or doubled or final
+    // separators. A ".." takes away the name before it as written, even where
+    // that name is a symbolic link. The empty path stays empty.
+    static QString dialogPath(const QString& path, const QString& folder = QDir::currentPath());
 
 private:
     // What the password gate decided about a document.

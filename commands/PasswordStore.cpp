@@ -5,7 +5,6 @@
 #include "SettingsFile.h"
 
 #include <array>
-#include <optional>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -22,58 +21,6 @@ bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-// The store's error for a settings file failure: a folder, pipe or oversized
-// file met only while writing is an access failure like any other.
-PasswordStore::Error storeError(const SettingsFile::Outcome& outcome, const QString& path,
-                                bool reading)
-{
-    using Kind = PasswordStore::Error::Kind;
-    PasswordStore::Error error;
-    error.path = path;
-    if (outcome.ok)
-        return error;
-    error.node = outcome.error.node;
-    error.lockPath = outcome.lockPath;
-    switch (outcome.refusal) {
-    case SettingsFile::Refusal::TooManyLines:
-        error.kind = Kind::TooManyLines;
-        return error;
-    case SettingsFile::Refusal::LockIsLink:
-        error.kind = Kind::LockIsLink;
-        return error;
-    case SettingsFile::Refusal::LockNotRegular:
-        error.kind = Kind::LockNotRegular;
-        return error;
-    case SettingsFile::Refusal::LockNotOwned:
-        error.kind = Kind::LockNotOwned;
-        return error;
-    case SettingsFile::Refusal::None:
-        break;
-    }
-    switch (outcome.error.kind) {
-    case FileError::Kind::Unparseable:
-        error.kind = Kind::Unparseable;
-        return error;
-    case FileError::Kind::NotRegular:
-        if (reading) {
-            error.kind = Kind::NotRegular;
-            return error;
-        }
-        break;
-    case FileError::Kind::TooLarge:
-        if (reading) {
-            error.kind = Kind::TooLarge;
-            return error;
-        }
-        break;
-    default:
-        break;
-    }
-    error.kind = Kind::Access;
-    error.reason = outcome.error.reason;
-    return error;
 }
 
 // Every verifier this store writes is made here, with costs well within the
@@ -96,40 +43,28 @@ QString makeVerifier(const QString& password)
 }
 
 // What a write records and what it refuses; the file work is SettingsFile's.
-SettingsFile::Outcome recordEntry(const QString& storePath, const QString& documentPath,
-                                  const QString& password)
+WriteResult recordEntry(const QString& storePath, const QString& documentPath,
+                        const QString& password)
 {
-    // An entry needs a key, and a password needs the hash that stands for it;
-    // neither is a failure of the system's.
-    SettingsFile::Outcome refused;
-    refused.error = FileError(FileError::Kind::System, storePath, QString());
-    if (documentPath.isEmpty() || !sodiumReady())
+    WriteResult refused;
+    // An entry needs a key: a rule of the store's, not a failure of the system.
+    if (documentPath.isEmpty()) {
+        refused.error = FileError(FileError::Kind::NoDocument, storePath, {});
         return refused;
+    }
+    // The library must have started, and the hash have its memory; otherwise
+    // nothing is recorded.
+    if (!sodiumReady()) {
+        refused.error = FileError(FileError::Kind::System, storePath, {});
+        return refused;
+    }
     const QString verifier = password.isEmpty() ? QString() : makeVerifier(password);
-    if (!password.isEmpty() && verifier.isEmpty())
+    if (!password.isEmpty() && verifier.isEmpty()) {
+        refused.error = FileError(FileError::Kind::OutOfMemory, storePath, {});
         return refused;
+    }
     return SettingsFile::replace(storePath, Group, PasswordStore::encodeKey(documentPath),
                                  verifier);
-}
-
-// Why the store at `path` is neither read nor written, if it is not a file that
-// can be read whole.
-std::optional<PasswordStore::Error> refusedNode(const QString& path)
-{
-    PasswordStore::Error error;
-    error.path = path;
-    switch (SettingsFile::nodeOf(path, error.node)) {
-    case SettingsFile::Node::Absent:
-    case SettingsFile::Node::Regular:
-        return std::nullopt;
-    case SettingsFile::Node::NotRegular:
-        error.kind = PasswordStore::Error::Kind::NotRegular;
-        break;
-    case SettingsFile::Node::TooLarge:
-        error.kind = PasswordStore::Error::Kind::TooLarge;
-        break;
-    }
-    return error;
 }
 
 struct TerminatedVerifier {
@@ -205,17 +140,10 @@ bool PasswordStore::isStoreFile(const QString& path) const
 PasswordStore::Value PasswordStore::read(const QString& documentPath) const
 {
     Value result;
-    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
-        result.error = *refused;
-        return result;
-    }
-    // A store or folder left readable by others is narrowed when it is first
-    // read, not only by the next write.
-    SettingsFile::keepPrivate(m_filePath);
     const SettingsFile::Lookup found =
         SettingsFile::read(m_filePath, Group, encodeKey(documentPath));
-    result.error = storeError(found, m_filePath, true);
-    if (result.error.kind != Error::Kind::None)
+    result.error = found.error;
+    if (!found.ok)
         return result;
     result.ok = true;
     result.verifier = found.entry.value;
@@ -224,17 +152,16 @@ PasswordStore::Value PasswordStore::read(const QString& documentPath) const
     return result;
 }
 
-PasswordStore::WriteResult PasswordStore::write(const QString& documentPath,
-                                                const QString& password)
+WriteResult PasswordStore::write(const QString& documentPath, const QString& password)
 {
-    WriteResult result;
-    if (const std::optional<Error> refused = refusedNode(m_filePath)) {
-        result.error = *refused;
-        return result;
-    }
-    result.error = storeError(recordEntry(m_filePath, documentPath, password), m_filePath, false);
-    result.ok = result.error.kind == Error::Kind::None;
-    return result;
+    return recordEntry(m_filePath, documentPath, password);
+}
+
+WriteResult PasswordStore::putBack(const QString& documentPath, const QString& verifier)
+{
+    if (documentPath.isEmpty())
+        return {false, FileError(FileError::Kind::NoDocument, m_filePath, {})};
+    return SettingsFile::replace(m_filePath, Group, encodeKey(documentPath), verifier);
 }
 
 PasswordStore::Checkable PasswordStore::checkable(const QString& verifier)

@@ -9,27 +9,6 @@
 // document path, holding a salted Argon2id verifier, never the password.
 class PasswordStore {
 public:
-    struct Error {
-        enum class Kind {
-            None,
-            Unparseable,  // the file does not parse; it is never written over
-            Access,       // the file could not be read or written
-            NotRegular,   // a folder, pipe, device or socket: it is never opened
-            TooLarge,     // larger than a store may be: it is never read
-            TooManyLines, // more lines than a store may have: it is never read
-            // The lock file beside the store, at `lockPath`, is not one this
-            // user's writes may use: nothing was written.
-            LockIsLink,     // a symbolic link
-            LockNotRegular, // a folder, pipe, device or socket
-            LockNotOwned,   // another user's file
-        };
-        Kind kind = Kind::None;
-        QString path;   // the store file
-        QString reason; // the system's reason, for Access (empty when it gave none)
-        FileError::Node node = FileError::Node::Other; // what it is, for the NotRegular kinds
-        QString lockPath;                              // for the Lock kinds
-    };
-
     struct Value {
         bool ok = false;
         // The entry's text, empty when the document has no password. Anything
@@ -40,12 +19,8 @@ public:
         // writes them, for a message that must point at the line.
         QString writtenKey;
         QString writtenSection;
-        Error error;
-    };
-
-    struct WriteResult {
-        bool ok = false;
-        Error error;
+        // Why the store could not be read, as for any file.
+        FileError error;
     };
 
     // The store lives in `filePath`, created with owner-only access on first write.
@@ -62,10 +37,18 @@ public:
     // file yet, the store's own path. A document is never written there.
     bool isStoreFile(const QString& path) const;
 
+    // The store file's entry for `documentPath`. A file that is not there is no
+    // entry; one that cannot be read, does not parse, or is reached through a
+    // link that leads nowhere is a failure, never "no entry".
     Value read(const QString& documentPath) const;
 
     // Records the verifier of `password`, or the empty value for an empty one.
+    // Once it succeeded, the entry is on disk: the file and its folder synced.
     WriteResult write(const QString& documentPath, const QString& password);
+
+    // Puts back the entry `verifier` that a read gave for `documentPath`
+    // before a write replaced it (the empty value where there was none).
+    WriteResult putBack(const QString& documentPath, const QString& verifier);
 
     // Whether a check of `verifier` can be made at all. An Argon2id or Argon2i
     // verifier of any cost within the bounds below is checked, whatever build or

@@ -10,6 +10,8 @@
 #include "SecretText.h"
 #include "UserDialogs.h"
 
+#include <optional>
+
 namespace {
 
 using Answer = UserDialogs::Answer;
@@ -115,24 +117,40 @@ bool SavePanelCommands::askNewPassword()
 void SavePanelCommands::protectedSave()
 {
     const QString target = targetPath(m_window.directoryPath(), m_window.nameText());
+    // The entry reaches the disk (the store and its folder synced) once the new
+    // document is complete on disk and before it takes the place of the file at
+    // `target`: a crash between the two renames leaves that earlier file asking
+    // for the new password, never a new protected document that opens without
+    // one; a save that fails before then records nothing.
+    PasswordStore::Value earlier;
+    std::optional<WriteResult> recorded;
+    const auto record = [&] {
+        earlier = m_store.read(target);
+        recorded = m_store.write(target, m_state.NewPass);
+    };
+    const bool saved = saveEditorText(target, DocumentFiles::CrLf, record);
+    SecretText::wipe(m_state.NewPass);
     // The title and the store key move to the new file only once it exists: a
     // later Save must never name a document that was not written.
-    if (!saveEditorText(target)) {
-        SecretText::wipe(m_state.NewPass);
+    if (!saved) {
+        // The rename itself failed after the entry was recorded.
+        if (recorded && recorded->ok && earlier.ok) {
+            const WriteResult putBack = m_store.putBack(target, earlier.verifier);
+            if (!putBack.ok)
+                m_dialogs.messageBox(CommandTexts::EntryNotPutBack.arg(
+                                         target, CommandMessages::storeFailure(putBack.error)),
+                                     Buttons::Ok, Icon::Warning);
+        }
         return;
     }
     m_window.setTitle(target);
     m_state.DocPath = m_window.title();
     m_dialogs.pumpEvents();
-
-    PasswordStore::WriteResult recorded;
-    {
-        BusyScope busy(m_window);
-        recorded = m_store.write(m_state.DocPath, m_state.NewPass);
-    }
-    SecretText::wipe(m_state.NewPass);
-    if (!recorded.ok)
-        m_dialogs.messageBox(CommandTexts::SavedWithoutPassword.arg(
-                                 m_state.DocPath, CommandMessages::storeFailure(recorded.error)),
-                             Buttons::Ok, Icon::Warning);
+    if (!recorded || !recorded->ok)
+        m_dialogs.messageBox(
+            CommandTexts::SavedWithoutPassword.arg(
+                m_state.DocPath, recorded
+                                     ? CommandMessages::storeFailure(recorded->error)
+                                     : CommandTexts::StoreInaccessible.arg(m_store.filePath())),
+            Buttons::Ok, Icon::Warning);
 }

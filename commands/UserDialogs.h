@@ -7,8 +7,8 @@
 // pump. The window layer implements it with Qt; tests script it.
 class UserDialogs {
 public:
-    // YesNoDefaultNo: a question whose Yes loses something, so that Enter
-    // pressed out of habit answers No.
+    // YesNoDefaultNo: a question whose Yes writes over something or lets it
+    // go, so that Enter pressed out of habit answers No, as Escape does.
     enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
     enum class Icon { None, Question, Information, Warning };
     enum class Answer { Ok, Yes, No, Cancel };

@@ -47,6 +47,7 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 }
 
 bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
+                                    const FileReplace::BeforeItTakesThePlace& before,
                                     AskUnkept askUnkept)
 {
     // The store holds every document's verifier: a document written over it
@@ -74,7 +75,7 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
         };
         try {
             written = DocumentFiles::writeSecuredText(path, piecesWithProgress(m_window, progress),
-                                                      lineEnd, accept);
+                                                      lineEnd, accept, before);
         } catch (const std::bad_alloc&) {
             written.error.kind = FileError::Kind::OutOfMemory;
         }
@@ -124,7 +125,7 @@ bool WindowCommands::acceptUnkeptCharacters()
 bool WindowCommands::askAboutUnkept(const DocumentCodePage::Unkept& unkept)
 {
     return m_dialogs.messageBox(CommandMessages::unkeptCharacters(unkept.count, unkept.first),
-                                UserDialogs::Buttons::YesNo,
+                                UserDialogs::Buttons::YesNoDefaultNo,
                                 UserDialogs::Icon::Warning) == UserDialogs::Answer::Yes;
 }
 

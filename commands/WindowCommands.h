@@ -24,11 +24,14 @@ protected:
 
     // Writes the editor's text as a secured document at `path`, ending in
     // `lineEnd`, in one pass; a failure is shown to the user with its reason
-    // and returns false. With AskUnkept::Yes, a text that holds characters
-    // the code page has no code for is first asked about as
-    // acceptUnkeptCharacters() asks, before anything replaces the file; a no
-    // writes nothing. A save the user cancels writes nothing either.
+    // and returns false. `before` runs once the new file is on disk, before it
+    // takes the place of what was at `path`. With AskUnkept::Yes, a text that
+    // holds characters the code page has no code for is first asked about as
+    // acceptUnkeptCharacters() asks, before anything replaces the file (and
+    // before `before`); a no writes nothing. A save the user cancels writes
+    // nothing either.
     bool saveEditorText(const QString& path, QByteArrayView lineEnd = DocumentFiles::CrLf,
+                        const FileReplace::BeforeItTakesThePlace& before = {},
                         AskUnkept askUnkept = AskUnkept::No);
 
     // Before a save: when the editor's text holds characters that the

@@ -5,8 +5,10 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -663,13 +665,16 @@ Cursor encodeSse2(const CodeTables& t, const char16_t* src, qsizetype n, char* d
 
 #endif
 
-// Encodes `text` into `dst`, which has room for 2 bytes a character (or 1
-// without line breaks); returns the number written.
-template <bool Lines> qsizetype encodeInto(QStringView text, char* dst)
+template <bool Lines> QByteArray encodeText(QStringView text)
 {
     const CodeTables& t = tables();
     const auto* src = text.utf16();
     const qsizetype n = text.size();
+    // A line break may take two bytes, any other character one. Room for the
+    // longest result saves a counting pass over the text: the pages past the
+    // end of the actual result are never touched, so they take no memory.
+    QByteArray result(Lines ? 2 * n : n, Qt::Uninitialized);
+    char* dst = result.data();
     Cursor at{0, 0};
     switch (chosenKernel().load(std::memory_order_relaxed)) {
 #if defined(CLORVANE_X86_64)
@@ -685,17 +690,232 @@ template <bool Lines> qsizetype encodeInto(QStringView text, char* dst)
     }
     while (at.i < n)
         at = encodeOne<Lines>(t, src, n, dst, at);
-    return at.out;
+    result.truncate(at.out);
+    return result;
 }
 
-template <bool Lines> QByteArray encodeText(QStringView text)
+// Character sequences: a letter and the combining marks after it. Every
+// combining mark has a code point from U+0300 on.
+constexpr char16_t FirstMark = 0x0300;
+// The marks of U+0300..U+036F, the only ones with which a letter makes a
+// character of the page.
+constexpr char16_t EndOfLetterMarks = 0x0370;
+
+// For each mark of U+0300..U+036F and each ASCII letter, the character of the
+// page they make together, or 0: found from the canonical decompositions of
+// the page's own characters, each an ASCII letter and one mark, and of the
+// marks.
+using CompositeTable = std::array<std::array<char16_t, 0x80>, EndOfLetterMarks - FirstMark>;
+
+CompositeTable buildComposites()
 {
-    // A line break may take two bytes, any other character one. Room for the
-    // longest result saves a counting pass over the text: the pages past the
-    // end of the actual result are never touched, so they take no memory.
-    QByteArray result(Lines ? 2 * text.size() : text.size(), Qt::Uninitialized);
-    result.truncate(encodeInto<Lines>(text, result.data()));
-    return result;
+    CompositeTable composites{};
+    for (const char16_t c : tables().toUnicode) {
+        const QString parts = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+        if (parts.size() == 2 && parts[0].unicode() < 0x80 && parts[1].unicode() >= FirstMark &&
+            parts[1].unicode() < EndOfLetterMarks)
+            composites[parts[1].unicode() - FirstMark][parts[0].unicode()] = c;
+    }
+    // A mark that is another written differently (U+0340 is U+0300) makes what
+    // that one makes.
+    for (char16_t mark = FirstMark; mark < EndOfLetterMarks; ++mark) {
+        const QString same = QString(QChar(mark)).normalized(QString::NormalizationForm_D);
+        if (same.size() == 1 && same[0].unicode() != mark && same[0].unicode() >= FirstMark &&
+            same[0].unicode() < EndOfLetterMarks)
+            composites[mark - FirstMark] = composites[same[0].unicode() - FirstMark];
+    }
+    return composites;
+}
+
+const CompositeTable& composites()
+{
+    static const CompositeTable instance = buildComposites();
+    return instance;
+}
+
+struct CodePoint {
+    char32_t value;
+    qsizetype units;
+};
+
+// The code point at src[i]: a surrogate pair, or one unit (a lone surrogate as itself).
+CodePoint codePointAt(const char16_t* src, qsizetype n, qsizetype i)
+{
+    const char16_t c = src[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
+        return {QChar::surrogateToUcs4(c, src[i + 1]), 2};
+    return {c, 1};
+}
+
+bool isMark(char32_t c)
+{
+    return c >= FirstMark && QChar::combiningClass(c) != 0;
+}
+
+// Whether a mark starts at src[i].
+bool markAt(const char16_t* src, qsizetype n, qsizetype i)
+{
+    return i < n && src[i] >= FirstMark && isMark(codePointAt(src, n, i).value);
+}
+
+// The sequence that starts at src[at]: where it ends, and the mark written
+// together with its letter, if one is.
+struct Sequence {
+    qsizetype end = 0;
+    qsizetype composed = -1;
+    char16_t composite = 0;
+};
+
+Sequence sequenceAt(const char16_t* src, qsizetype n, qsizetype at)
+{
+    const CodePoint first = codePointAt(src, n, at);
+    const bool letter = first.value < 0x80;
+    qsizetype i = isMark(first.value) ? at : at + first.units;
+    Sequence sequence;
+    std::bitset<256> classesSeen;
+    int composedClass = 256;
+    for (qsizetype marks = 0; marks < MaxMarks && markAt(src, n, i); ++marks) {
+        const CodePoint mark = codePointAt(src, n, i);
+        const int markClass = QChar::combiningClass(mark.value);
+        // Of the marks no earlier one of the same class blocks, the first in
+        // canonical order (the lowest class) that makes a character.
+        if (letter && !classesSeen[markClass] && markClass < composedClass &&
+            mark.value < EndOfLetterMarks) {
+            if (const char16_t c = composites()[mark.value - FirstMark][first.value]) {
+                sequence.composed = i;
+                sequence.composite = c;
+                composedClass = markClass;
+            }
+        }
+        classesSeen.set(markClass);
+        i += mark.units;
+    }
+    sequence.end = i;
+    return sequence;
+}
+
+// Where, from src[i] on, the first block of 32 characters starts that holds
+// one that may be a mark: one from U+0300 on, but for those of U+2000..U+20CF
+// (punctuation, the euro sign and the other currencies), which texts of the
+// page are full of and none of which is a mark. Or where fewer than 32 are
+// left.
+constexpr char16_t Punctuation = 0x2000;
+constexpr char16_t PunctuationLength = 0xD0;
+
+#if defined(CLORVANE_X86_64)
+
+__attribute__((target("avx2"), always_inline)) inline __m256i mayBeMarks(__m256i c)
+{
+    const __m256i below = _mm256_set1_epi16(FirstMark - 1);
+    const __m256i fromPunctuation = _mm256_sub_epi16(c, _mm256_set1_epi16(short(Punctuation)));
+    const __m256i punctuation = _mm256_cmpeq_epi16(
+        _mm256_min_epu16(fromPunctuation, _mm256_set1_epi16(PunctuationLength - 1)),
+        fromPunctuation);
+    const __m256i belowMarks = _mm256_cmpeq_epi16(_mm256_min_epu16(c, below), c);
+    return _mm256_andnot_si256(_mm256_or_si256(belowMarks, punctuation), _mm256_set1_epi16(-1));
+}
+
+__attribute__((target("avx2"))) qsizetype belowMarksAvx2(const char16_t* src, qsizetype n,
+                                                         qsizetype i)
+{
+    for (; n - i >= 32; i += 32) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(mayBeMarks(first), mayBeMarks(second)),
+                                _mm256_set1_epi16(-1)))
+            break;
+    }
+    return i;
+}
+
+// SSE2 compares only signed: with the top bit flipped, the order is unsigned.
+qsizetype belowMarksSse2(const char16_t* src, qsizetype n, qsizetype i)
+{
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i below = _mm_set1_epi16(short((FirstMark - 1) ^ 0x8000));
+    const __m128i punctuationEnd = _mm_set1_epi16(short((PunctuationLength - 1) ^ 0x8000));
+    for (; n - i >= 32; i += 32) {
+        __m128i may = _mm_setzero_si128();
+        for (int k = 0; k < 32; k += 8) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k));
+            const __m128i fromPunctuation = _mm_sub_epi16(c, _mm_set1_epi16(short(Punctuation)));
+            const __m128i outsidePunctuation =
+                _mm_cmpgt_epi16(_mm_xor_si128(fromPunctuation, flip), punctuationEnd);
+            const __m128i fromMarks = _mm_cmpgt_epi16(_mm_xor_si128(c, flip), below);
+            may = _mm_or_si128(may, _mm_and_si128(outsidePunctuation, fromMarks));
+        }
+        if (_mm_movemask_epi8(may) != 0)
+            break;
+    }
+    return i;
+}
+
+#endif
+
+qsizetype belowMarks(const char16_t* src, qsizetype n, qsizetype i)
+{
+    switch (chosenKernel().load(std::memory_order_relaxed)) {
+#if defined(CLORVANE_X86_64)
+    case Kernel::Avx2:
+        return belowMarksAvx2(src, n, i);
+    case Kernel::Sse2:
+        return belowMarksSse2(src, n, i);
+#endif
+    default:
+        return i;
+    }
+}
+
+// The first mark from src[i] on, or n. Most texts hold none, and most of
+// their characters are below U+0300: those go by blocks.
+qsizetype firstMark(const char16_t* src, qsizetype n, qsizetype i)
+{
+    while (i < n) {
+        i = belowMarks(src, n, i);
+        for (const qsizetype block = std::min(n, i + 32); i < block;) {
+            if (markAt(src, n, i))
+                return i;
+            i += codePointAt(src, n, i).units;
+        }
+    }
+    return n;
+}
+
+// `text` with the letter and the mark of every sequence that makes a character
+// of the page written as that character; nothing when no sequence does, so
+// that the text is encoded as it is.
+std::optional<QString> composedText(QStringView text)
+{
+    const char16_t* src = text.utf16();
+    const qsizetype n = text.size();
+    QString composed;
+    qsizetype copied = 0;
+    // `from` is always where a sequence starts, so the character before a
+    // mark found from there starts the mark's own sequence.
+    for (qsizetype from = 0, mark; (mark = firstMark(src, n, from)) < n;) {
+        qsizetype start = mark;
+        if (mark > from)
+            start = mark - (mark - 2 >= from && QChar::isLowSurrogate(src[mark - 1]) &&
+                                    QChar::isHighSurrogate(src[mark - 2])
+                                ? 2
+                                : 1);
+        const Sequence sequence = sequenceAt(src, n, start);
+        if (sequence.composed >= 0) {
+            if (composed.isEmpty())
+                composed.reserve(n);
+            composed.append(QStringView(src + copied, start - copied));
+            composed.append(QChar(sequence.composite));
+            composed.append(QStringView(src + start + 1, sequence.composed - start - 1));
+            composed.append(
+                QStringView(src + sequence.composed + 1, sequence.end - sequence.composed - 1));
+            copied = sequence.end;
+        }
+        from = sequence.end;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    composed.append(QStringView(src + copied, n - copied));
+    return composed;
 }
 
 } // namespace
@@ -717,65 +937,34 @@ QString toEditorText(QByteArrayView document)
 
 QByteArray fromEditorText(QStringView editor)
 {
+    if (const std::optional<QString> composed = composedText(editor))
+        return encodeText<true>(*composed);
     return encodeText<true>(editor);
 }
 
-bool toEditorTextInPieces(QByteArrayView document,
-                          const std::function<bool(QStringView text, qsizetype decoded)>& piece,
-                          qsizetype slice)
+qsizetype openSequenceStart(QStringView text)
 {
-    slice = std::max<qsizetype>(slice, 2);
-    for (qsizetype at = 0; at < document.size();) {
-        qsizetype end = std::min(at + slice, document.size());
-        if (end < document.size() && document[end - 1] == '\r' && document[end] == '\n')
-            ++end;
-        if (!piece(toEditorText(document.sliced(at, end - at)), end))
-            return false;
-        at = end;
+    const char16_t* src = text.utf16();
+    // A high surrogate at the end may be the first half of a mark.
+    const qsizetype n =
+        !text.isEmpty() && text.back().isHighSurrogate() ? text.size() - 1 : text.size();
+    // Back over the marks at the end to the character they follow, where a
+    // sequence starts; the text's start is one as well.
+    qsizetype i = n;
+    while (i > 0) {
+        const qsizetype before =
+            i >= 2 && QChar::isLowSurrogate(src[i - 1]) && QChar::isHighSurrogate(src[i - 2])
+                ? i - 2
+                : i - 1;
+        i = before;
+        if (!markAt(src, n, i))
+            break;
     }
-    return true;
-}
-
-void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
-{
-    // A surrogate pair cut between two pieces is one character: the high half
-    // waits for the next piece.
-    QChar pair[2] = {QChar(m_waiting), QChar()};
-    if (m_waiting != 0) {
-        m_waiting = 0;
-        const bool joined = !piece.isEmpty() && piece.front().isLowSurrogate();
-        if (joined)
-            pair[1] = piece.front();
-        append(QStringView(pair, joined ? 2 : 1), out);
-        piece = piece.sliced(joined ? 1 : 0);
-    }
-    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
-        m_waiting = piece.back().unicode();
-        piece.chop(1);
-    }
-    append(piece, out);
-}
-
-void EditorTextEncoder::finish(QByteArray& out)
-{
-    if (m_waiting == 0)
-        return;
-    const QChar high(m_waiting);
-    m_waiting = 0;
-    append(QStringView(&high, 1), out);
-}
-
-void EditorTextEncoder::append(QStringView text, QByteArray& out)
-{
-    if (text.isEmpty())
-        return;
-    const Unkept unkept = unkeptCharacters(text);
-    if (unkept.count > 0 && m_unkept.count == 0)
-        m_unkept.first = unkept.first;
-    m_unkept.count += unkept.count;
-    const qsizetype at = out.size();
-    out.resize(at + 2 * text.size());
-    out.truncate(at + encodeInto<true>(text, out.data() + at));
+    // From there on, the sequences as a reading from the start finds them.
+    qsizetype last = i;
+    for (qsizetype at = i; at < n; at = sequenceAt(src, n, at).end)
+        last = at;
+    return last;
 }
 
 Unkept unkeptCharacters(QStringView editor)
@@ -784,30 +973,47 @@ Unkept unkeptCharacters(QStringView editor)
     const char16_t* src = editor.utf16();
     const qsizetype n = editor.size();
     Unkept unkept;
+    const auto lose = [&unkept](char32_t c) {
+        if (unkept.count++ == 0)
+            unkept.first = c;
+    };
+    // One character, or surrogate pair, as fromEditorText writes it alone.
+    const auto look = [&](CodePoint c) {
+        if (c.value > 0xFFFF || QChar::isSurrogate(c.value) ||
+            (t.fromEditor[c.value] == Unmappable && c.value != u'?'))
+            lose(c.value);
+    };
     qsizetype i = 0;
     while (i < n) {
-        // Most of a text is ASCII, which the page keeps: four characters at a time.
+        // Most of a text is ASCII, which the page keeps: four characters at a
+        // time, unless a mark follows them, which may make one with the last.
         if (i + 4 <= n) {
             std::uint64_t four;
             std::memcpy(&four, src + i, sizeof four);
-            if ((four & 0xFF80FF80FF80FF80u) == 0) {
+            if ((four & 0xFF80FF80FF80FF80u) == 0 && (i + 4 == n || src[i + 4] < FirstMark)) {
                 i += 4;
                 continue;
             }
         }
-        const char16_t c = src[i++];
-        char32_t lost = 0;
-        if (QChar::isSurrogate(c)) {
-            lost = c;
-            if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(src[i]))
-                lost = QChar::surrogateToUcs4(c, src[i++]);
-        } else if (t.fromEditor[c] == Unmappable && c != u'?') {
-            lost = c;
-        } else {
+        const CodePoint c = codePointAt(src, n, i);
+        if (!markAt(src, n, i) && !markAt(src, n, i + c.units)) {
+            look(c);
+            i += c.units;
             continue;
         }
-        if (unkept.count++ == 0)
-            unkept.first = lost;
+        // A sequence: its first character, then every mark but the one
+        // written together with it.
+        const Sequence sequence = sequenceAt(src, n, i);
+        if (!isMark(c.value)) {
+            look(c);
+            i += c.units;
+        }
+        while (i < sequence.end) {
+            const CodePoint mark = codePointAt(src, n, i);
+            if (i != sequence.composed)
+                lose(mark.value);
+            i += mark.units;
+        }
     }
     return unkept;
 }
@@ -828,6 +1034,53 @@ bool useKernel(Kernel kernel)
         return false;
     chosenKernel().store(kernel, std::memory_order_relaxed);
     return true;
+}
+
+bool toEditorTextInPieces(QByteArrayView document,
+                          const std::function<bool(QStringView text, qsizetype decoded)>& piece,
+                          qsizetype slice)
+{
+    slice = std::max<qsizetype>(slice, 2);
+    for (qsizetype at = 0; at < document.size();) {
+        qsizetype end = std::min(at + slice, document.size());
+        if (end < document.size() && document[end - 1] == '\r' && document[end] == '\n')
+            ++end;
+        if (!piece(toEditorText(document.sliced(at, end - at)), end))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
+{
+    // The sequence left open by the pieces before goes on in this one.
+    QString joined;
+    if (!m_waiting.isEmpty()) {
+        joined = m_waiting;
+        joined += piece;
+        piece = joined;
+    }
+    const qsizetype open = openSequenceStart(piece);
+    append(piece.first(open), out);
+    m_waiting = piece.sliced(open).toString();
+}
+
+void EditorTextEncoder::finish(QByteArray& out)
+{
+    append(m_waiting, out);
+    m_waiting.clear();
+}
+
+void EditorTextEncoder::append(QStringView text, QByteArray& out)
+{
+    if (text.isEmpty())
+        return;
+    const Unkept unkept = unkeptCharacters(text);
+    if (unkept.count > 0 && m_unkept.count == 0)
+        m_unkept.first = unkept.first;
+    m_unkept.count += unkept.count;
+    out += fromEditorText(text);
 }
 
 } // namespace DocumentCodePage

@@ -176,21 +176,22 @@ ReadResult readSecuredDocument(const QString& path)
     return readSecuredDocumentWithLineEnd(path).text;
 }
 
-WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd)
+WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArrayView lineEnd,
+                                 const FileReplace::BeforeItTakesThePlace& before)
 {
     const QByteArray bytes = Module1::CryptText(std::move(text));
     // The line end goes out as a write of its own: appending it would copy the
     // whole document into a larger buffer.
-    return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd});
+    return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd}, before);
 }
 
 WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
                              QByteArrayView lineEnd, const AcceptUnkept& acceptUnkept,
-                             qsizetype chunk)
+                             const FileReplace::BeforeItTakesThePlace& before, qsizetype chunk)
 {
     SecuredText content(text, lineEnd, acceptUnkept, chunk);
     return FileReplace::writeWhole(
-        path, [&content](FileReplace::Sink& sink) { return content.produce(sink); },
+        path, [&content](FileReplace::Sink& sink) { return content.produce(sink); }, before,
         [&content] { return content.accept(); });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DocumentCodePage.h"
+#include "FileReplace.h"
 #include "FileResult.h"
 
 #include <QByteArray>
@@ -45,8 +46,11 @@ ReadResult readSecuredDocument(const QString& path);
 // failure the previous file is left whole, or, when it had to be written in
 // place, kept in a copy. A file loaded and written back with its own
 // stored line end is the same file, whatever its last two bytes are.
+// `before` is FileReplace's: called once the new file is on disk, before it
+// takes the document's place.
 WriteResult writeSecuredDocument(const QString& path, QByteArray text,
-                                 QByteArrayView lineEnd = CrLf);
+                                 QByteArrayView lineEnd = CrLf,
+                                 const FileReplace::BeforeItTakesThePlace& before = {});
 
 // An editor text given a piece at a time: a source calls `piece` with each
 // piece in order (a view valid for that call only) and returns true; false
@@ -70,8 +74,10 @@ inline constexpr qsizetype SaveChunk = qsizetype(1) << 20;
 // the route that writes the file in place, before it is written, after a pass
 // that only counts); a no, or a source that gives up, fails as
 // FileError::Kind::GivenUp and leaves the earlier file as it was.
+// `before` is FileReplace's, called after that question.
 WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
                              QByteArrayView lineEnd, const AcceptUnkept& acceptUnkept,
+                             const FileReplace::BeforeItTakesThePlace& before = {},
                              qsizetype chunk = SaveChunk);
 
 ReadResult readPlainDocument(const QString& path);

@@ -250,7 +250,8 @@ bool restoreFromCopy(int file, const QString& copyPath)
 // Writes over the earlier file itself, open in `file`, once its content is
 // safe in a copy.
 WriteResult writeInPlace(WriteResult result, int file, const QString& target,
-                         const Content& content, const Accept& accept)
+                         const Content& content, const BeforeItTakesThePlace& before,
+                         const Accept& accept)
 {
     FileError& error = result.error;
     if (accept && !accept())
@@ -268,6 +269,8 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
         error.reason = qt_error_string(errno);
         return result;
     }
+    if (before)
+        before();
     Sink sink(file);
     if (writeContent(file, content, sink)) {
         ::unlink(encoded(copyPath).constData());
@@ -318,17 +321,22 @@ bool Sink::write(QByteArrayView piece)
     return true;
 }
 
-WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts)
+WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts,
+                       const BeforeItTakesThePlace& before)
 {
-    return writeWhole(path, [parts](Sink& sink) {
-        for (const QByteArrayView part : parts)
-            if (!sink.write(part))
-                return false;
-        return true;
-    });
+    return writeWhole(
+        path,
+        [parts](Sink& sink) {
+            for (const QByteArrayView part : parts)
+                if (!sink.write(part))
+                    return false;
+            return true;
+        },
+        before);
 }
 
-WriteResult writeWhole(const QString& path, const Content& content, const Accept& accept)
+WriteResult writeWhole(const QString& path, const Content& content,
+                       const BeforeItTakesThePlace& before, const Accept& accept)
 {
     WriteResult result;
     result.error.path = path;
@@ -355,14 +363,17 @@ WriteResult writeWhole(const QString& path, const Content& content, const Accept
     std::optional<ReplaceStep> step;
     switch (chooseRoute(target, earlier, step)) {
     case Route::ReplaceByRename:
-        return step->finish(std::move(result), content, [&accept](int) {
-            if (!accept || accept())
-                return true;
-            errno = ECANCELED;
-            return false;
+        return step->finish(std::move(result), content, [&before, &accept](int) {
+            if (accept && !accept()) {
+                errno = ECANCELED;
+                return false;
+            }
+            if (before)
+                before();
+            return true;
         });
     case Route::WriteInPlace:
-        return writeInPlace(std::move(result), earlier.fd.get(), target, content, accept);
+        return writeInPlace(std::move(result), earlier.fd.get(), target, content, before, accept);
     case Route::None:
         break;
     }

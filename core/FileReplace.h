@@ -65,15 +65,23 @@ private:
 // given up, FileError::Kind::GivenUp, the earlier file as it was).
 using Content = std::function<bool(Sink& sink)>;
 
-// Whether the new content may take the earlier file's place, asked once: after
-// it was pushed whole into the new file, or, where the file is written in
-// place, before a byte of it is written. False gives the save up, as a content
-// that gives up does.
+// Called once the new content is complete and on disk, just before it takes
+// the target's place (the rename, or the first byte written in place), for
+// what must be on disk before the new file is (a password's entry): a save
+// that fails before then has not called it. It cannot stop the save.
+using BeforeItTakesThePlace = std::function<void()>;
+
+// Whether the new content may take the earlier file's place, asked once,
+// before `before`: after it was pushed whole into the new file, or, where the
+// file is written in place, before a byte of it is written. False gives the
+// save up, as a content that gives up does.
 using Accept = std::function<bool()>;
 
-WriteResult writeWhole(const QString& path, const Content& content, const Accept& accept = {});
+WriteResult writeWhole(const QString& path, const Content& content,
+                       const BeforeItTakesThePlace& before = {}, const Accept& accept = {});
 // The same, for content already in memory.
-WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts);
+WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts,
+                       const BeforeItTakesThePlace& before = {});
 
 // For the program's start, as it changes the whole process: a write past the
 // file-size limit (ulimit -f) then fails with EFBIG, as on a full disk, instead

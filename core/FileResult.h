@@ -30,15 +30,22 @@ struct FileError {
                        // missing file means something (no settings yet), it is not taken
                        // for one, and nothing was read or written
         TooManyLines,  // a settings file of more than `limit` lines: never read or written
-        // The lock file beside a settings file, at `link`, is not one a writer may
-        // use (`node` says what it is): nothing was written.
+        // The lock file beside a settings file, at `lockFile`, is not one a writer
+        // may use: nothing was written.
         LockIsLink,     // a symbolic link
-        LockNotRegular, // a folder, pipe, device or socket
+        LockNotRegular, // a folder, pipe, device or socket (`node` says which)
         LockNotOwned,   // another user's file
-        Refused,        // not the system's failure but a rule of the program's: `reason`
-                        // names the rule, nothing was read or written
+        NoDocument,     // not the system's failure but the program's rule: a settings
+                        // entry needs a document path, and none was given; nothing
+                        // was read or written
         GivenUp,        // the content was given up (cancelled, or not accepted) before it
                         // took the earlier file's place: the earlier file is as it was
+    };
+    // Why a settings file does not parse, for Kind::Unparseable.
+    enum class Flaw {
+        None,
+        NoEquals,        // a line that is neither a heading, an entry nor a ";" comment
+        UnclosedHeading, // a "[" heading with no "]"
     };
     // What a path that is not a regular file is.
     enum class Node { Other, Folder, Pipe, Device, Socket };
@@ -58,9 +65,13 @@ struct FileError {
     qint64 size = 0;
     qint64 limit = 0;
     QString keptCopy;
-    QString link;       // for Kind::ForeignLink, BrokenLink and the lock kinds
+    QString link;       // for Kind::ForeignLink and BrokenLink
     QString linkOwner;  // the link's owner, by name where the system has one
     QString linkTarget; // for Kind::BrokenLink: where the link leads, made absolute
+    QString lockFile;   // for the lock kinds
+    // For Kind::Unparseable: the first line that does not parse (from 1) and why.
+    qsizetype line = 0;
+    Flaw flaw = Flaw::None;
     // For a failed write: a file holding the new content that could not be
     // removed (a folder where names can be added but none removed).
     QString leftover;

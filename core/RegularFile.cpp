@@ -115,32 +115,41 @@ void refuseNode(FileError& error, mode_t mode)
 
 ReadResult readWhole(const QString& path, qint64 maxSize, const Progress& progress)
 {
+    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY);
+    switch (file.outcome) {
+    case CheckedFile::Outcome::NotRegular: {
+        ReadResult result;
+        result.error.path = path;
+        refuseNode(result.error, file.info.st_mode);
+        return result;
+    }
+    case CheckedFile::Outcome::Absent:
+    case CheckedFile::Outcome::Failed: {
+        ReadResult result;
+        result.error = FileError(FileError::Kind::System, path, qt_error_string(file.errorNumber));
+        result.error.limit = maxSize;
+        return result;
+    }
+    case CheckedFile::Outcome::Opened:
+        break;
+    }
+    return readOpened(path, file.fd.get(), file.info.st_size, maxSize, progress);
+}
+
+ReadResult readOpened(const QString& path, int fd, qint64 size, qint64 maxSize,
+                      const Progress& progress)
+{
     ReadResult result;
     FileError& error = result.error;
     error.path = path;
     error.limit = maxSize;
-
-    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY);
-    switch (file.outcome) {
-    case CheckedFile::Outcome::NotRegular:
-        refuseNode(error, file.info.st_mode);
-        return result;
-    case CheckedFile::Outcome::Absent:
-    case CheckedFile::Outcome::Failed:
-        error.kind = FileError::Kind::System;
-        error.reason = qt_error_string(file.errorNumber);
-        return result;
-    case CheckedFile::Outcome::Opened:
-        break;
-    }
-    const qint64 size = file.info.st_size;
     error.size = size;
     if (size > maxSize) {
         error.kind = FileError::Kind::TooLarge;
         return result;
     }
 
-    Reading reading{file.fd.get(), maxSize, progress, result};
+    Reading reading{fd, maxSize, progress, result};
     try {
         if (!reading.readMeasured(size) || (reading.filled == size && !reading.readGrowth()))
             return result;

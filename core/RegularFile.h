@@ -29,6 +29,11 @@ using Progress = std::function<void(QByteArray& bytes, qint64 filled)>;
 ReadResult readWhole(const QString& path, qint64 maxSize = MaxDocumentSize,
                      const Progress& progress = {});
 
+// Reads the regular file open as `fd`, measured at `size` bytes, from where it
+// stands, as readWhole() does; `path` is for the error.
+ReadResult readOpened(const QString& path, int fd, qint64 size, qint64 maxSize,
+                      const Progress& progress = {});
+
 // What a non-regular node is, for the message that refuses it.
 FileError::Node nodeOf(mode_t mode);
 

@@ -11,8 +11,10 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -163,7 +165,9 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
     if (done == QLatin1String("/"))
         done.clear();
     QStringList rest = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    // The last link followed, and how many names of `rest` its target put there.
+    // The first link followed (the one a loop is named by), the last, and how
+    // many names of `rest` the targets of links put there.
+    QString firstLink;
     QString lastLink;
     QString lastTarget;
     qsizetype fromLink = 0;
@@ -197,7 +201,8 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
         }
         struct stat folder {};
         if (++hops > 40)
-            return refuseBroken ? brokenLink(error, lastLink, QString()) : failedWith(error, ELOOP);
+            return refuseBroken ? brokenLink(error, firstLink, QString())
+                                : failedWith(error, ELOOP);
         if (::stat(done.isEmpty() ? "/" : encoded(done).constData(), &folder) != 0)
             return failedWith(error, errno);
         if (!mayFollow(link, folder)) {
@@ -214,6 +219,8 @@ QString followLinks(const QString& path, FileError& error, bool refuseBroken)
         const QStringList names = written.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         rest = names + rest;
         fromLink = names.size() + fromLink;
+        if (firstLink.isEmpty())
+            firstLink = next;
         lastLink = next;
         lastTarget = QDir::cleanPath(QDir::isAbsolutePath(written)
                                          ? written
@@ -250,6 +257,14 @@ ReplaceStep::ReplaceStep(const QString& target, const Keep& keep)
         m_errorNumber = errno;
         return;
     }
+    // A folder where names can be added but none removed (chattr +a) would
+    // keep the new file under its temporary name, unable to rename it or take
+    // it away: none is made.
+    int flags = 0;
+    if (::ioctl(m_folder.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+        m_errorNumber = EPERM;
+        return;
+    }
     removeStaleTemporaries(m_folder.get(), m_lead);
     m_file.reset(createUnnamed(m_folder.get()));
     if (!m_file.isOpen() && errno == ENOTSUP)
@@ -268,6 +283,12 @@ ReplaceStep::ReplaceStep(const QString& target, const Keep& keep)
     m_state = State::CannotKeep;
     m_file.reset();
     if (!m_name.isEmpty())
+        ::unlinkat(m_folder.get(), m_name.constData(), 0);
+}
+
+ReplaceStep::~ReplaceStep()
+{
+    if (m_file.isOpen() && !m_name.isEmpty())
         ::unlinkat(m_folder.get(), m_name.constData(), 0);
 }
 
@@ -301,12 +322,13 @@ WriteResult ReplaceStep::finish(WriteResult result, const FileReplace::Content& 
     FileReplace::Sink sink(m_file.get());
     errno = 0;
     const bool written = content(sink) && ::fsync(m_file.get()) == 0;
-    if (!written || (check && !check(m_file.get())) || !name() ||
+    if (!written || !name() || (check && !check(m_file.get())) ||
         ::renameat(m_folder.get(), m_name.constData(), m_folder.get(), m_targetName.constData()) !=
             0) {
         const int reason = errno;
         if (!m_name.isEmpty() && ::unlinkat(m_folder.get(), m_name.constData(), 0) != 0)
             result.error.leftover = m_folderPath + QLatin1Char('/') + QFile::decodeName(m_name);
+        m_file.reset();
         if (reason == ENOMEM && !written) {
             result.error.kind = FileError::Kind::OutOfMemory;
             result.error.size = sink.size();

@@ -43,7 +43,8 @@ class ReplaceStep {
 public:
     enum class State {
         Ready,      // the new file is made, with what `keep` gave it
-        NotMade,    // no file could be made in the folder; errorNumber() says why
+        NotMade,    // no file could be made in the folder, or none could be renamed
+                    // or removed there once made (EPERM); errorNumber() says why
         CannotKeep, // `keep` failed; errorNumber() says why, and the file is gone
     };
     // Gives the new file, open as `fd`, what it must have (owner, mode,
@@ -55,14 +56,18 @@ public:
 
     // Removes what killed replacements of `target` left, then makes the new file.
     ReplaceStep(const QString& target, const Keep& keep);
+    // A new file never finished is taken away with its name, if it has one.
+    ~ReplaceStep();
+    ReplaceStep(const ReplaceStep&) = delete;
+    ReplaceStep& operator=(const ReplaceStep&) = delete;
 
     State state() const { return m_state; }
     int errorNumber() const { return m_errorNumber; }
 
-    // Pushes the content into the new file, checks it, then renames it over the
-    // target and syncs the folder. On failure the new file is removed and
-    // `result` says why; a named file that could not be removed is named in
-    // `leftover`. Once only, on a Ready step.
+    // Pushes the content into the new file, syncs and names it, runs `check`
+    // on it, then renames it over the target and syncs the folder. On failure the new file is
+    // removed and `result` says why; a named file that could not be removed is named in `leftover`.
+    // Once only, on a Ready step.
     WriteResult finish(WriteResult result, const FileReplace::Content& content,
                        const Check& check = {});
 

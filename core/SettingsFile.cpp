@@ -41,15 +41,6 @@ void narrowFolder(const QString& path)
         narrow(fd.get(), info);
 }
 
-// Narrows the regular file at `path` itself; a symbolic link there is left
-// alone, and so is what it leads to, and anything else is not even opened.
-void narrowFile(const QString& path)
-{
-    const CheckedFile file = openRegular(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW);
-    if (file.outcome == CheckedFile::Outcome::Opened)
-        narrow(file.fd.get(), file.info);
-}
-
 // Makes the store's folder if need be, owner-only from the start, and narrows
 // it when it is already there as a folder of its own. Nothing when the file can
 // be written at `target`, else the errno of why not (0 when none was given).
@@ -59,41 +50,39 @@ std::optional<int> prepareFolder(const QString& filePath, const QString& target)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
     errno = 0;
-    if (!makeOwnerOnlyFolders(QFileInfo(folder).absolutePath()))
-        return errno;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
-        if (errno != EEXIST)
-            return errno;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) == 0)
         narrowFolder(folder);
-    }
+    else if (!makeOwnerOnlyFolders(folder))
+        return errno;
     if (!QFileInfo::exists(target) || QFileInfo(target).isWritable())
         return std::nullopt;
     return ::access(QFile::encodeName(target).constData(), W_OK) != 0 ? errno : EACCES;
 }
 
 // A failure with the system's reason for `errorNumber`, none for 0.
-Outcome failure(FileError::Kind kind, const QString& path, int errorNumber)
+WriteResult failure(FileError::Kind kind, const QString& path, int errorNumber)
 {
-    Outcome outcome;
-    outcome.error =
+    WriteResult result;
+    result.error =
         FileError(kind, path, errorNumber != 0 ? qt_error_string(errorNumber) : QString());
-    return outcome;
+    return result;
 }
 
-Outcome succeeded()
+WriteResult succeeded()
 {
-    Outcome outcome;
-    outcome.ok = true;
-    return outcome;
+    WriteResult result;
+    result.ok = true;
+    return result;
 }
 
-Outcome refusal(Refusal why, const QString& lockPath = {}, FileError::Node node = {})
+WriteResult lockRefused(FileError::Kind kind, const QString& lockFile, mode_t mode = 0)
 {
-    Outcome outcome;
-    outcome.refusal = why;
-    outcome.lockPath = lockPath;
-    outcome.error.node = node;
-    return outcome;
+    WriteResult result;
+    result.error.kind = kind;
+    result.error.lockFile = lockFile;
+    result.error.node = RegularFile::nodeOf(mode);
+    return result;
 }
 
 // The lock every writer of a file takes: flock() on a lock file beside it. The
@@ -123,12 +112,12 @@ public:
     // before it is opened, opened without following a link and without
     // blocking, and looked at again once open: only a regular file of this
     // user's is a lock file.
-    Outcome take(int timeoutMs)
+    WriteResult take(int timeoutMs)
     {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
-            Outcome opened = open();
+            WriteResult opened = open();
             if (!opened.ok)
                 return opened;
             // A lock still held by another writer when the time is up fails
@@ -153,22 +142,22 @@ private:
 
     // What the lock path holds, refused as a lock file, or nothing when it can
     // be one.
-    std::optional<Outcome> refused(const struct stat& info) const
+    std::optional<WriteResult> refused(const struct stat& info) const
     {
         if (S_ISLNK(info.st_mode))
-            return refusal(Refusal::LockIsLink, m_path);
+            return lockRefused(FileError::Kind::LockIsLink, m_path);
         if (!S_ISREG(info.st_mode))
-            return refusal(Refusal::LockNotRegular, m_path, RegularFile::nodeOf(info.st_mode));
+            return lockRefused(FileError::Kind::LockNotRegular, m_path, info.st_mode);
         if (info.st_uid != ::geteuid())
-            return refusal(Refusal::LockNotOwned, m_path);
+            return lockRefused(FileError::Kind::LockNotOwned, m_path);
         return std::nullopt;
     }
 
-    Outcome open()
+    WriteResult open()
     {
         struct stat seen {};
         if (::lstat(name().constData(), &seen) == 0) {
-            if (std::optional<Outcome> no = refused(seen))
+            if (std::optional<WriteResult> no = refused(seen))
                 return *no;
         }
         m_fd.reset(::open(name().constData(),
@@ -177,14 +166,14 @@ private:
             const int reason = errno;
             // Put there since it was looked at.
             if (::lstat(name().constData(), &seen) == 0) {
-                if (std::optional<Outcome> no = refused(seen))
+                if (std::optional<WriteResult> no = refused(seen))
                     return *no;
             }
             return failure(FileError::Kind::System, m_path, reason);
         }
         if (::fstat(m_fd.get(), &m_info) != 0)
             return failure(FileError::Kind::System, m_path, errno);
-        if (std::optional<Outcome> no = refused(m_info)) {
+        if (std::optional<WriteResult> no = refused(m_info)) {
             m_fd.reset();
             return *no;
         }
@@ -196,28 +185,114 @@ private:
     struct stat m_info {};
 };
 
-// The text of the file at `path` (empty when there is none), read as a regular
-// file only, within MaxFileSize: a pipe or device put in the file's place since
-// it was looked at is not read, and the error says what it is.
-ReadResult readText(const QString& path)
+// Fills `error` for a node whose status is `info` when it is no settings file
+// to read: not a regular file, or larger than MaxFileSize.
+bool refusedNode(const struct stat& info, FileError& error)
 {
-    if (!QFileInfo::exists(path))
-        return {true, {}, {}};
-    return RegularFile::readWhole(path, MaxFileSize);
+    if (!S_ISREG(info.st_mode)) {
+        RegularFile::refuseNode(error, info.st_mode);
+        return true;
+    }
+    if (info.st_size <= MaxFileSize)
+        return false;
+    error.kind = FileError::Kind::TooLarge;
+    error.size = info.st_size;
+    error.limit = MaxFileSize;
+    return true;
+}
+
+// Where a settings file is missing, or is reached through a link that leads
+// nowhere: an empty text for the first, the link named for the second.
+ReadResult missing(const QString& path, int errorNumber)
+{
+    ReadResult result;
+    result.error.path = path;
+    if (followLinks(path, result.error, true).isEmpty())
+        return result;
+    if (errorNumber != ENOENT) {
+        result.error = FileError(FileError::Kind::System, path, qt_error_string(errorNumber));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// A descriptor for reading the file whose node is open (O_PATH) as `node`.
+// Through /proc it is the very node judged; without /proc the path is opened
+// again, and must still name that node.
+Descriptor reopen(const Descriptor& node, const QByteArray& name, const struct stat& info,
+                  int& errorNumber)
+{
+    constexpr int Flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(node.get());
+    Descriptor file(::open(self.constData(), Flags));
+    if (file.isOpen() || errno != ENOENT) {
+        errorNumber = errno;
+        return file;
+    }
+    CheckedFile again = openRegular(name, O_RDONLY);
+    errorNumber = again.errorNumber;
+    if (again.outcome != CheckedFile::Outcome::Opened || again.info.st_dev != info.st_dev ||
+        again.info.st_ino != info.st_ino) {
+        errorNumber = errorNumber != 0 ? errorNumber : EAGAIN;
+        return Descriptor();
+    }
+    return std::move(again.fd);
+}
+
+// The text of the settings file at `path` (empty when there is none), the file
+// judged once: its node opened without opening what it is (O_PATH: a pipe or
+// a device is never opened as one), its status taken once, and only a regular
+// file within MaxFileSize read. A file that is there itself, not through a
+// link, and that others may read or write is narrowed when `narrowIt`.
+ReadResult readText(const QString& path, bool narrowIt)
+{
+    const QByteArray name = QFile::encodeName(path);
+    Descriptor node(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!node.isOpen())
+        return missing(path, errno);
+    struct stat info {};
+    if (::fstat(node.get(), &info) != 0)
+        return {false, {}, FileError(FileError::Kind::System, path, qt_error_string(errno))};
+    const bool linked = S_ISLNK(info.st_mode);
+    if (linked) {
+        node.reset(::open(name.constData(), O_PATH | O_CLOEXEC));
+        if (!node.isOpen())
+            return missing(path, errno);
+        if (::fstat(node.get(), &info) != 0)
+            return {false, {}, FileError(FileError::Kind::System, path, qt_error_string(errno))};
+    }
+    ReadResult result;
+    result.error.path = path;
+    if (refusedNode(info, result.error))
+        return result;
+    int errorNumber = 0;
+    const Descriptor file = reopen(node, name, info, errorNumber);
+    if (!file.isOpen())
+        return {false, {}, FileError(FileError::Kind::System, path, qt_error_string(errorNumber))};
+    if (narrowIt && !linked)
+        narrow(file.get(), info);
+    return RegularFile::readOpened(path, file.get(), info.st_size, MaxFileSize);
 }
 
 // A scan's verdict on a text that does not parse or is too long.
-std::optional<Outcome> refusedText(const SettingsText::Scan& scanned, const QString& path)
+std::optional<FileError> refusedText(const SettingsText::Scan& scanned, const QString& path)
 {
     switch (scanned.status) {
     case SettingsText::Status::Parsed:
         return std::nullopt;
-    case SettingsText::Status::Unparseable:
-        return failure(FileError::Kind::Unparseable, path, 0);
+    case SettingsText::Status::Unparseable: {
+        FileError error(FileError::Kind::Unparseable, path, {});
+        error.line = scanned.flawLine;
+        error.flaw = scanned.flaw;
+        return error;
+    }
     case SettingsText::Status::TooManyLines:
         break;
     }
-    return refusal(Refusal::TooManyLines);
+    FileError error(FileError::Kind::TooManyLines, path, {});
+    error.limit = MaxLines;
+    return error;
 }
 
 // Whether the file open as `fd` holds exactly `bytes`: on a full disk a write
@@ -247,30 +322,20 @@ bool holdsExactly(int fd, const QByteArray& bytes)
 
 } // namespace
 
-Node nodeOf(const QString& filePath, FileError::Node& what)
-{
-    struct stat info {};
-    // A path that cannot be looked at is left to the reader or writer to report.
-    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
-        return Node::Absent;
-    if (!S_ISREG(info.st_mode)) {
-        what = RegularFile::nodeOf(info.st_mode);
-        return Node::NotRegular;
-    }
-    return info.st_size > MaxFileSize ? Node::TooLarge : Node::Regular;
-}
-
 Lookup read(const QString& filePath, const QString& group, const QString& key)
 {
     Lookup lookup;
-    const ReadResult text = readText(filePath);
+    const ReadResult text = readText(filePath, true);
     if (!text.ok) {
         lookup.error = text.error;
         return lookup;
     }
+    // The folder too, as the file: a store left open to others is narrowed
+    // when it is first read, not only by the next write.
+    narrowFolder(QFileInfo(filePath).absolutePath());
     const SettingsText::Scan scanned = SettingsText::scan(text.bytes, group, key, MaxLines);
-    if (const std::optional<Outcome> refused = refusedText(scanned, filePath)) {
-        static_cast<Outcome&>(lookup) = *refused;
+    if (const std::optional<FileError> refused = refusedText(scanned, filePath)) {
+        lookup.error = *refused;
         return lookup;
     }
     lookup.ok = true;
@@ -280,44 +345,52 @@ Lookup read(const QString& filePath, const QString& group, const QString& key)
 
 // The change is made to a new file that replaces the file in one rename, once
 // it read back as written.
-Outcome replace(const QString& filePath, const QString& group, const QString& key,
-                const QString& value)
+WriteResult replace(const QString& filePath, const QString& group, const QString& key,
+                    const QString& value)
 {
-    Outcome outcome;
-    outcome.error.path = filePath;
+    WriteResult result;
+    result.error.path = filePath;
     // A link is followed as for a document, but one that leads nowhere is not
     // taken for a store not made yet: replacing it would leave two stores.
-    const QString target = followLinks(filePath, outcome.error, true);
+    const QString target = followLinks(filePath, result.error, true);
     if (target.isEmpty())
-        return outcome;
+        return result;
+    // Nothing is made beside what is not a store file: not even the lock.
+    struct stat seen {};
+    if (::stat(QFile::encodeName(target).constData(), &seen) == 0 &&
+        refusedNode(seen, result.error))
+        return result;
     if (const std::optional<int> refused = prepareFolder(filePath, target))
         return failure(FileError::Kind::System, filePath, *refused);
 
     FileLock lock(target + QStringLiteral(".lock"));
-    if (Outcome locked = lock.take(LockTimeoutMs); !locked.ok) {
-        if (locked.refusal == Refusal::None)
-            locked.error.path = filePath;
+    if (WriteResult locked = lock.take(LockTimeoutMs); !locked.ok) {
+        locked.error.path = filePath;
         return locked;
     }
 
-    ReadResult text = readText(target);
+    ReadResult text = readText(target, false);
     if (!text.ok) {
-        Outcome failed;
-        failed.error = text.error;
-        failed.error.path = filePath;
-        return failed;
+        result.error = text.error;
+        result.error.path = filePath;
+        return result;
     }
     const SettingsText::Scan scanned = SettingsText::scan(text.bytes, group, key, MaxLines);
-    if (const std::optional<Outcome> refused = refusedText(scanned, filePath))
-        return *refused;
-    const QByteArray changed = SettingsText::withEntry(text.bytes, scanned, group, key, value);
-    // The change holds the entry and one line for each the file had: anything
-    // else means the file holds what this writer cannot change safely (a quote
-    // left open at its end), and it is not written over.
-    const qsizetype added = 1 + (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
-    const SettingsText::Scan check = SettingsText::scan(changed, group, key, MaxLines + 2);
-    if (check.status == SettingsText::Status::TooManyLines || check.lines > MaxLines)
-        return refusal(Refusal::TooManyLines);
+    if (const std::optional<FileError> refused = refusedText(scanned, filePath)) {
+        result.error = *refused;
+        return result;
+    }
+    qsizetype added = 0;
+    const QByteArray changed =
+        SettingsText::withEntry(text.bytes, scanned, group, key, value, &added);
+    // The change holds the entry, and one line for each the file had, with
+    // the lines added for the entry.
+    const SettingsText::Scan check = SettingsText::scan(changed, group, key, MaxLines + 3);
+    if (check.status == SettingsText::Status::TooManyLines || check.lines > MaxLines) {
+        result.error = FileError(FileError::Kind::TooManyLines, filePath, {});
+        result.error.limit = MaxLines;
+        return result;
+    }
     if (check.status != SettingsText::Status::Parsed || !check.entry.present ||
         check.entry.value != value ||
         check.lines != scanned.lines - scanned.entryLines.size() + added)
@@ -327,20 +400,9 @@ Outcome replace(const QString& filePath, const QString& group, const QString& ke
     ReplaceStep step(target, [](int fd) { return ::fchmod(fd, 0600) == 0; });
     if (step.state() != ReplaceStep::State::Ready)
         return failure(FileError::Kind::System, filePath, step.errorNumber());
-    WriteResult written;
-    written.error.path = filePath;
-    written = step.finish(
-        std::move(written), [&changed](FileReplace::Sink& sink) { return sink.write(changed); },
+    return step.finish(
+        std::move(result), [&changed](FileReplace::Sink& sink) { return sink.write(changed); },
         [&changed](int fd) { return holdsExactly(fd, changed); });
-    outcome.ok = written.ok;
-    outcome.error = written.error;
-    return outcome;
-}
-
-void keepPrivate(const QString& filePath)
-{
-    narrowFile(filePath);
-    narrowFolder(QFileInfo(filePath).absolutePath());
 }
 
 } // namespace SettingsFile

@@ -26,41 +26,23 @@ inline constexpr qint64 MaxFileSize = qint64(16) << 20;
 // stays far below this, and a scan of this many lines stays short.
 inline constexpr qsizetype MaxLines = 250000;
 
-// What a settings file path names, followed through symbolic links. Only an
-// absent file, or a regular one within MaxFileSize, is ever read or written;
-// a folder, pipe, device or socket is never opened as one.
-// `what` is set to what a NotRegular path is.
-enum class Node { Absent, Regular, NotRegular, TooLarge };
-Node nodeOf(const QString& filePath, FileError::Node& what);
-
-// Why a file was neither read nor written, where a FileError does not say it.
-enum class Refusal {
-    None,
-    TooManyLines,   // more than MaxLines lines
-    LockIsLink,     // the lock file's path is a symbolic link
-    LockNotRegular, // the lock file's path is a folder, pipe, device or socket
-    LockNotOwned,   // the lock file belongs to another user
-};
-
-struct Outcome {
+struct Lookup {
     bool ok = false;
-    // Why not, when `refusal` is None: Kind::Unparseable for a file that does
-    // not parse (it is then never written over), otherwise why it could not
-    // be locked, read, written or replaced, with the system's reason where the
-    // system gave one, or what it is when it is no longer a regular file within
-    // MaxFileSize.
+    // Why not: Kind::Unparseable for a file that does not parse (with its first
+    // such line; it is then never written over), TooManyLines, NotRegular or
+    // TooLarge for what is never read, BrokenLink for a link that leads
+    // nowhere, otherwise the system's reason.
     FileError error;
-    Refusal refusal = Refusal::None;
-    QString lockPath; // for the lock refusals; `error.node` is what a LockNotRegular is
-};
-
-struct Lookup : Outcome {
     SettingsText::Entry entry;
 };
 
 // The entry `group`/`key` of the file at `filePath`; the whole file is parsed,
 // so a file that does not parse is reported whatever `key` is (an empty `key`
-// only checks the file). No file there reads as no entry.
+// only checks the file). No file there reads as no entry; a link there that
+// leads nowhere, or back to itself, is refused (Kind::BrokenLink). The path is
+// opened once and its node judged once: a folder, pipe, device or socket is
+// never opened as a file. The file, when it is there itself and not through a
+// link, and its folder, when it is not a link, lose any group and other access.
 Lookup read(const QString& filePath, const QString& group, const QString& key);
 
 // Sets the entry `group`/`key` of the file at `filePath` to `value`. The file
@@ -72,12 +54,7 @@ Lookup read(const QString& filePath, const QString& group, const QString& key);
 // regular file of this user's, never followed through a link nor opened when
 // it is anything else; it is removed after the change. What a writer killed
 // before its rename left is removed.
-Outcome replace(const QString& filePath, const QString& group, const QString& key,
-                const QString& value);
-
-// Takes group and other access away from the file at `filePath`, and from its
-// folder, each when it is there itself, not a symbolic link. Nothing is
-// reported.
-void keepPrivate(const QString& filePath);
+WriteResult replace(const QString& filePath, const QString& group, const QString& key,
+                    const QString& value);
 
 } // namespace SettingsFile

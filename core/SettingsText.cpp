@@ -116,7 +116,7 @@ int hexValue(QChar c)
 }
 
 // A key or section name as Qt reads it: "\" is the group separator "/",
-// "%XX" and "%UXXXX" are characters.
+// "%XX" and "%UXXXX" are characters, their digits read as Qt reads a number.
 void unescapeKey(QByteArrayView written, QString& result)
 {
     const QString decoded = QString::fromUtf8(written);
@@ -140,13 +140,12 @@ void unescapeKey(QByteArrayView written, QString& result)
             ++first;
             digits = 4;
         }
-        char16_t value = 0;
+        // Qt's own number reading, spaces, sign and "0x" included: "%U 025",
+        // "%U+025" and "%U0x25" are all "%".
         bool ok = first + digits <= size;
-        for (int d = 0; ok && d < digits; ++d) {
-            const int h = hexValue(decoded[first + d]);
-            ok = h >= 0;
-            value = static_cast<char16_t>(value * 16 + h);
-        }
+        char16_t value = 0;
+        if (ok)
+            value = QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
         if (!ok) {
             result += QLatin1Char('%');
             ++i;
@@ -416,21 +415,62 @@ QByteArray entryLine(QStringView key, QStringView value)
     return escapedKey(key) + '=' + escapedValue(value);
 }
 
+// Where the lines of `text` start: past a UTF-8 byte order mark, which Qt's
+// reader skips from 6.8 on. Earlier versions (Debian 12 has 6.4) take it for
+// part of the first line, and refuse a store that opens with a heading; the
+// store reads it as the later reader does, so that a store either release
+// reads opens on both.
+qsizetype textStart(QByteArrayView text)
+{
+    return text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// The line of `text`, from 1, where `pos` stands: every "\n", "\r\n" and
+// lone "\r" before it ends one.
+qsizetype lineNumberAt(QByteArrayView text, qsizetype pos)
+{
+    qsizetype number = 1;
+    for (qsizetype i = 0; i < pos; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++number;
+    return number;
+}
+
+// Where a section added to `text` goes. At its end, unless its last line
+// would carry on into what follows (a quote left open, a "\" at its end):
+// then where its first heading starts, which no line before carries into, or
+// -1 when it has none.
+qsizetype newSectionPlace(QByteArrayView text)
+{
+    const QByteArray probe = text.toByteArray() + "\n[]\n";
+    qsizetype pos = textStart(probe);
+    qsizetype firstHeading = -1;
+    Line line;
+    Line last;
+    while (nextLine(probe, pos, line)) {
+        if (firstHeading < 0 && probe[line.start] == '[')
+            firstHeading = line.start;
+        last = line;
+    }
+    const bool probeIsALine = last.start == text.size() + 1 && last.length == 2;
+    if (probeIsALine)
+        return text.size();
+    return firstHeading < text.size() ? firstHeading : -1;
+}
+
 } // namespace
 
 // One pass over the lines, long for the reason given at nextLine().
 Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype maxLines)
 {
     Scan result;
-    // Qt's reader (6.4) takes a UTF-8 byte order mark as part of the first
-    // line, and as a line of its own, without "=", when a heading follows it.
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        qsizetype first = 3;
-        while (first < text.size() && (traitOf(text[first]) & Space))
-            ++first;
-        if (first < text.size() && text[first] == '[')
-            result.status = Status::Unparseable;
-    }
+    const auto flawAt = [&](FileError::Flaw flaw, qsizetype at) {
+        if (result.status == Status::Unparseable)
+            return;
+        result.status = Status::Unparseable;
+        result.flaw = flaw;
+        result.flawLine = lineNumberAt(text, at);
+    };
     const QString ownSection = group.toString() + QLatin1Char('/');
     const QString wanted = ownSection + key.toString();
 
@@ -445,7 +485,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
     Line winnerLine;
     QString scratch;
 
-    qsizetype pos = 0;
+    qsizetype pos = textStart(text);
     Line line;
     while (nextLine(text, pos, line)) {
         if (++result.lines > maxLines) {
@@ -459,7 +499,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         if (written.startsWith('[')) {
             qsizetype close = written.indexOf(']');
             if (close < 0) {
-                result.status = Status::Unparseable;
+                flawAt(FileError::Flaw::UnclosedHeading, line.start);
                 close = written.size();
             }
             const QByteArrayView name = written.sliced(1, close - 1).trimmed();
@@ -479,7 +519,7 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
         }
         if (line.equals < 0) {
             if (!written.startsWith(';'))
-                result.status = Status::Unparseable;
+                flawAt(FileError::Flaw::NoEquals, line.start);
             continue;
         }
         if (!sectionMayHold)
@@ -509,8 +549,9 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 }
 
 QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
-                     QStringView value)
+                     QStringView value, qsizetype* addedLines)
 {
+    qsizetype added = 1;
     const QByteArray line = entryLine(key, value);
     const bool endsLine = text.isEmpty() || text.endsWith('\n') || text.endsWith('\r');
     // Each change replaces [from, to) with `bytes`; none overlap.
@@ -534,9 +575,22 @@ QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group
         const bool lineBefore = at == text.size() && !endsLine;
         changes.append({at, at, (lineBefore ? "\n" : "") + line + '\n'});
     } else if (scanned.ownLine < 0) {
-        changes.append({text.size(), text.size(),
-                        (endsLine ? "" : "\n") + ('[' + escapedKey(group) + "]\n") + line + '\n'});
+        const QByteArray section = '[' + escapedKey(group) + "]\n" + line + '\n';
+        const qsizetype at = newSectionPlace(text);
+        added = 2;
+        if (at == text.size()) {
+            changes.append({at, at, (endsLine ? "" : "\n") + section});
+        } else if (at >= 0) {
+            changes.append({at, at, section});
+        } else {
+            // What the text holds before any heading stays in the root section.
+            const qsizetype start = textStart(text);
+            changes.append({start, start, section + "[General]\n"});
+            added = 3;
+        }
     }
+    if (addedLines)
+        *addedLines = added;
     // An insertion comes before a line removed from the same place.
     std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
         return a.from < b.from || (a.from == b.from && a.to == a.from && b.to != b.from);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileResult.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -38,6 +40,10 @@ struct Entry {
 struct Scan {
     Status status = Status::Parsed;
     qsizetype lines = 0;
+    // For Unparseable: why, and the line of the text (from 1, counting every
+    // line end) where the first line that does not parse starts.
+    FileError::Flaw flaw = FileError::Flaw::None;
+    qsizetype flawLine = 0;
     // The value Qt's reader would give for the entry (the last of its lines,
     // by Qt's order of sections).
     Entry entry;
@@ -64,10 +70,13 @@ Scan scan(QByteArrayView text, QStringView group, QStringView key, qsizetype max
 
 // `text`, scanned as `scanned` for the same entry, with the entry set to
 // `value`: its line in the group's own section rewritten in place, or a new
-// line added to that section (and the section added at the end when there is
-// none); every other line that held the entry is removed. All else is kept
-// byte for byte.
+// line added to that section; every other line that held the entry is removed.
+// A text with no such section gets one at its end, or, where its last line
+// would carry on into what follows (a quote left open, a "\" at its end),
+// before its first heading, or at its start with a "[General]" heading after
+// it when it has none. All else is kept byte for byte. `addedLines`, when
+// given, is set to the lines added.
 QByteArray withEntry(QByteArrayView text, const Scan& scanned, QStringView group, QStringView key,
-                     QStringView value);
+                     QStringView value, qsizetype* addedLines = nullptr);
 
 } // namespace SettingsText

@@ -4,7 +4,7 @@
 #include "about/frmAbout.h"
 #include "ClickNotifier.h"
 #include "CommandTexts.h"
-#include "DocumentEditor.h"
+#include "editor/DocumentEditor.h"
 #include "FileDrop.h"
 #include "FontSubstitutions.h"
 #include "MenuMnemonics.h"
@@ -341,23 +341,28 @@ std::unique_ptr<WorkProgress> Clorvane::startWork(const QString& label)
     return std::make_unique<WindowProgress>(this, label);
 }
 
+bool Clorvane::mayLeaveEdits(const QString& question)
+{
+    return !Text1->document()->isModified() ||
+           m_dialogs.messageBox(question, UserDialogs::Buttons::YesNoDefaultNo,
+                                UserDialogs::Icon::Question) == UserDialogs::Answer::Yes;
+}
+
 void Clorvane::quit()
 {
     // Closing the window asks nothing; Quitter sits next to Enregistrer, and
     // Ctrl+Q next to Ctrl+S.
-    if (Text1->document()->isModified() &&
-        m_dialogs.messageBox(UiTexts::QuitWithoutSaving, UserDialogs::Buttons::YesNoDefaultNo,
-                             UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
-        return;
-    close();
+    if (mayLeaveEdits(UiTexts::QuitWithoutSaving))
+        close();
 }
 
 void Clorvane::openFile(const QString& path)
 {
-    if (path.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
-        m_documentCommands.load(path);
+    const QString file = DocumentCommands::dialogPath(path);
+    if (file.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
+        m_documentCommands.load(file);
     else
-        m_documentCommands.open(path);
+        m_documentCommands.open(file);
 }
 
 void Clorvane::openDropped(const QList<QUrl>& addresses)
@@ -368,7 +373,10 @@ void Clorvane::openDropped(const QList<QUrl>& addresses)
     if (addresses.size() != 1)
         return refuse(UiTexts::DropOneFileOnly.arg(addresses.size()));
     const QUrl& address = addresses.first();
-    if (!address.isLocalFile())
+    const std::optional<QString> file = FileDrop::localFile(address);
+    if (!file)
         return refuse(UiTexts::DropNotLocal.arg(address.toDisplayString()));
-    openFile(address.toLocalFile());
+    // The file takes the editor's place, and no undo brings the text back.
+    if (mayLeaveEdits(UiTexts::DropOverUnsavedEdits.arg(*file)))
+        openFile(*file);
 }

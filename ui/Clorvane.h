@@ -62,8 +62,9 @@ public:
     // named on the command line: a ".sec" document is loaded as Charger loads
     // it, any other file opened as Ouvrir opens it.
     void openFile(const QString& path);
-    // What a drop brings: one file of this computer is opened; several, or an
-    // address elsewhere, are refused with a message and change nothing.
+    // What a drop brings: one file of this computer is opened, once the user
+    // agrees to let unsaved edits go; several, or an address elsewhere, are
+    // refused with a message and change nothing.
     void openDropped(const QList<QUrl>& addresses);
 
 private:
@@ -74,6 +75,9 @@ private:
     void describeControls();
     // The designed width, and the height that keeps the save panel out of sight.
     void layOut();
+    // True when the editor holds no unsaved edits, or when the user answers Oui
+    // to `question` about them; Enter and Escape answer Non.
+    bool mayLeaveEdits(const QString& question);
     // Quitter: asks first when the editor holds unsaved edits.
     void quit();
 

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QWidget>
 
 namespace {
@@ -26,6 +27,20 @@ bool takeAsCopy(QDropEvent* drop)
 }
 
 } // namespace
+
+std::optional<QString> FileDrop::localFile(const QUrl& address)
+{
+    if (!address.isLocalFile())
+        return std::nullopt;
+    const QString host = address.host();
+    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    // With a host, the path would come back as a network share's, "//host/...".
+    QUrl here = address;
+    here.setHost(QString());
+    return here.toLocalFile();
+}
 
 void FileDrop::watch(QWidget* widget)
 {

@@ -3,7 +3,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
+
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +20,12 @@ public:
     using QObject::QObject;
 
     void watch(QWidget* widget);
+
+    // The path of the file of this computer that `address` names: a file
+    // address with no host, "localhost" or this computer's own name (in any
+    // letter case). Nothing for any other address, a file address of another
+    // computer included.
+    static std::optional<QString> localFile(const QUrl& address);
 
 signals:
     // Emitted once the drop is over: whatever is done with the addresses may

@@ -57,6 +57,12 @@ inline const QString QuitWithoutSaving =
     QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
                    "Quitter sans les enregistrer ?");
 
+// A file dropped on the window while the editor holds edits that were not
+// saved. %1 is the file.
+inline const QString DropOverUnsavedEdits =
+    QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
+                   "Ouvrir « %1 » à sa place, sans les enregistrer ?");
+
 // A file dropped on the window. %1 is how many were dropped.
 inline const QString DropOneFileOnly =
     QStringLiteral("%1 fichiers ont été déposés, mais un seul peut être ouvert à la fois.\n\n"
@@ -80,6 +86,9 @@ inline const QString VersionLine = QStringLiteral("Clorvane %1\n");
 // %1 is the program as it was started, %2 the option.
 inline const QString UnknownOption =
     QStringLiteral("%1 : option inconnue « %2 » ; « %1 --help » donne les options\n");
+// %1 is the program as it was started, %2 the address.
+inline const QString NotLocalFile =
+    QStringLiteral("%1 : « %2 » n'est pas un fichier de cet ordinateur ; rien n'a été ouvert\n");
 // %1 is the program as it was started, %2 how many files were named.
 inline const QString SeveralFiles =
     QStringLiteral("%1 : un seul fichier peut être ouvert à la fois, et %2 ont été donnés ; "

@@ -604,7 +604,7 @@ TEST_F(SaveTest, OverAPlainFileAsksFirstAndWritesTheScrambledTextOnlyOnOui)
     dialogs.message(question, Answer::No);
     commands.save();
     EXPECT_TRUE(dialogs.finished());
-    EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(dialogs.lastButtons, UserDialogs::Buttons::YesNoDefaultNo) << "Enter answers Non";
     EXPECT_EQ(readBytes(plain), QByteArray("plain")) << "Non writes nothing";
 
     dialogs.message(question, Answer::Yes);

@@ -5,6 +5,10 @@
 #include "CommandTexts.h"
 #include "DocumentCodePage.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include <sodium.h>
 
 // The password gate that Load and Open share: a document with a store entry is
@@ -233,8 +237,10 @@ TEST_F(PasswordGateTest, OpenWithAStoreThatCannotBeReadSaysSoAndOpensTheFile)
          {std::pair{notes, QByteArray("notes")}, std::pair{doc, onDisk}}) {
         SCOPED_TRACE(file.toStdString());
         window.comm.choose(file);
-        dialogs.message(
-            Texts::OpenedWithoutStore.arg(Texts::StoreUnparseable.arg(temp.storePath()), file));
+        dialogs.message(Texts::OpenedWithoutStore.arg(
+            Texts::StoreUnparseable.arg(temp.storePath(), QStringLiteral("1"),
+                                        Texts::HeadingNotClosed),
+            file));
         commands.open();
         EXPECT_TRUE(dialogs.finished());
         EXPECT_EQ(dialogs.lastIcon, UserDialogs::Icon::Warning);
@@ -245,3 +251,55 @@ TEST_F(PasswordGateTest, OpenWithAStoreThatCannotBeReadSaysSoAndOpensTheFile)
 }
 
 } // namespace
+
+// Another spelling of a protected file's path names the file the entry was
+// recorded for: Load and Open of "./a.sec", "sub/../a.sec" or "dir//a.sec"
+// name it in the title as the file dialog does, and ask for its password.
+TEST_F(PasswordGateTest, EverySpellingOfAProtectedPathAsksForItsPassword)
+{
+    const QString folder = temp.path() + QStringLiteral("/dossier");
+    const QString doc = folder + QStringLiteral("/coffre.sec");
+    const QString plain = folder + QStringLiteral("/notes.txt");
+    writeSecured(doc, QByteArray("le code est 4711"));
+    writeBytes(plain, QByteArray("liste"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sous")));
+    protect(doc, QStringLiteral("pw"));
+    protect(plain, QStringLiteral("pw"));
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder + QStringLiteral("/sous")));
+    const auto backHome = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+
+    const QString spellings[] = {
+        QStringLiteral("../%1"),  QStringLiteral("./../%1"),       QStringLiteral("%2/./%1"),
+        QStringLiteral("%2//%1"), QStringLiteral("%2/sous/../%1"), QStringLiteral("/%2/%1"),
+    };
+    for (const QString& file : {doc, plain}) {
+        const QString name = QFileInfo(file).fileName();
+        for (const QString& spelling : spellings) {
+            const QString given = spelling.arg(name, folder);
+            SCOPED_TRACE(given.toStdString());
+            window.setTitle(Default);
+            window.text = QStringLiteral("avant");
+            dialogs.message(Texts::DocumentHasPassword).cancelPrompt(Texts::AskPassword);
+            if (file == doc)
+                commands.load(given);
+            else
+                commands.open(given);
+            EXPECT_TRUE(dialogs.finished()) << "no password was asked";
+            EXPECT_EQ(window.text, QStringLiteral("avant"));
+
+            dialogs.message(Texts::DocumentHasPassword)
+                .type(Texts::AskPassword, QStringLiteral("pw"));
+            if (file == doc)
+                commands.load(given);
+            else
+                commands.open(given);
+            EXPECT_TRUE(dialogs.finished());
+            EXPECT_EQ(window.title(), file) << "the title names it as the dialog would";
+            if (file == doc) {
+                EXPECT_EQ(state.DocPath, doc);
+            }
+            EXPECT_NE(window.text, QStringLiteral("avant"));
+        }
+    }
+}

@@ -134,13 +134,12 @@ TEST_F(PasswordStoreTest, UnparseableStoreIsReportedAndNeverWrittenOver)
     for (int attempt = 0; attempt < 2; ++attempt) {
         const PasswordStore::Value value = store.read(QStringLiteral("/a.sec"));
         EXPECT_FALSE(value.ok);
-        EXPECT_EQ(value.error.kind, PasswordStore::Error::Kind::Unparseable);
+        EXPECT_EQ(value.error.kind, FileError::Kind::Unparseable);
     }
 
-    const PasswordStore::WriteResult written =
-        store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
+    const WriteResult written = store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
     EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Unparseable);
+    EXPECT_EQ(written.error.kind, FileError::Kind::Unparseable);
     EXPECT_EQ(written.error.path, temp.storePath());
     EXPECT_EQ(readBytes(temp.storePath()), garbage);
 }
@@ -319,10 +318,9 @@ TEST_F(PasswordStoreTest, ReadOnlyStoreFileIsReportedAndKept)
         const QString path = ChildTest::parameter(ReadOnlyStoreEnv);
         ASSERT_FALSE(path.isEmpty());
         PasswordStore readOnly(path);
-        const PasswordStore::WriteResult written =
-            readOnly.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
+        const WriteResult written = readOnly.write(QStringLiteral("/b.sec"), QStringLiteral("pw"));
         EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
+        EXPECT_EQ(written.error.kind, FileError::Kind::System);
         EXPECT_TRUE(readOnly.read(QStringLiteral("/a.sec")).ok);
         return;
     }

@@ -3,6 +3,7 @@
 #include "CaseName.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 
@@ -506,6 +507,204 @@ TEST(DocumentCodePage, UnkeptCharactersAreTheQuestionMarksAnEncodingAdds)
             i += length - 1;
         }
         ASSERT_EQ(unkept.first, first) << round;
+    }
+}
+
+// A letter written as the letter and a combining mark is kept as the page's
+// character for the two, where the page has one; every mark that makes none
+// is a character the page cannot keep. A case has the fields of the
+// characters the page has no code for.
+using CompositionCase = UnmappableCase;
+
+class Composition : public ::testing::TestWithParam<CompositionCase> {};
+
+TEST_P(Composition, WritesALetterAndItsMarkAsThePagesCharacter)
+{
+    const CompositionCase& c = GetParam();
+    EachKernel kernels;
+    kernels.run([&] {
+        EXPECT_EQ(fromEditorText(c.text), c.expected);
+        const Unkept unkept = unkeptCharacters(c.text);
+        EXPECT_EQ(unkept.count, c.unkept);
+        EXPECT_EQ(unkept.first, c.first);
+    });
+}
+
+QString marks(char16_t mark, int count)
+{
+    return QString(count, QChar(mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Composition,
+    ::testing::Values(
+        CompositionCase{"AcuteE", QStringLiteral("e\u0301t\u00E9"), "\xE9t\xE9", 0, 0},
+        CompositionCase{"EveryMarkThePageHas",
+                        QStringLiteral("A\u0300E\u0302I\u0308N\u0303a\u030Ac\u0327S\u030Cz\u030CY"
+                                       "\u0308y\u0301"),
+                        "\xC0\xCA\xCF\xD1\xE5\xE7\x8A\x9E\x9F\xFD", 0, 0},
+        CompositionCase{"InTheMiddleOfLinesAndBlocks",
+                        QStringLiteral("caf") + QStringLiteral("e\u0301\nd") +
+                            QStringLiteral("e\u0301ja\u0300 vu, 0123456789 l'e\u0301te\u0301"),
+                        "caf\xE9\r\nd\xE9j\xE0 vu, 0123456789 l'\xE9t\xE9", 0, 0},
+        CompositionCase{"NoCharacterForTheTwo", QStringLiteral("x\u0301"), "x?", 1, 0x0301},
+        CompositionCase{"SecondMarkOfTheSameClass", QStringLiteral("e\u0301\u0301"), "\xE9?", 1,
+                        0x0301},
+        CompositionCase{"BlockedByAnEarlierMarkOfItsClass", QStringLiteral("e\u0300\u0301"),
+                        "\xE8?", 1, 0x0301},
+        // U+0323 comes first in canonical order but makes no character of the page.
+        CompositionCase{"AfterAMarkOfAnotherClass", QStringLiteral("e\u0323\u0301"), "\xE9?", 1,
+                        0x0323},
+        // The cedilla (class 202) comes before the acute (230) in canonical order.
+        CompositionCase{"FirstInCanonicalOrder", QStringLiteral("c\u0301\u0327"), "\xE7?", 1,
+                        0x0301},
+        CompositionCase{"AlreadyComposed", QStringLiteral("\u00E9\u0301"), "\xE9?", 1, 0x0301},
+        CompositionCase{"MarkAtTheStart", QStringLiteral("\u0301e"), "?e", 1, 0x0301},
+        CompositionCase{"MarkAfterALineBreak", QStringLiteral("e\n\u0301"), "e\r\n?", 1, 0x0301},
+        CompositionCase{"MarkAfterAnEmoji", QStringLiteral("\U0001F600\u0301"), "??", 2, 0x1F600},
+        CompositionCase{"MarkOutsideTheBmp", QStringLiteral("e\U0001D165\u0301"), "\xE9?", 1,
+                        0x1D165},
+        CompositionCase{"LoneSurrogateBeforeAMark", QString(QChar(0xD83D)) + QChar(0x0301), "??", 2,
+                        0xD83D},
+        // A sequence holds MaxMarks marks: the one after them is a sequence of
+        // its own, with no letter.
+        CompositionCase{"MarkWithinTheLimit",
+                        QStringLiteral("e") + marks(0x0316, MaxMarks - 1) + QChar(0x0301),
+                        "\xE9" + QByteArray(MaxMarks - 1, '?'), MaxMarks - 1, 0x0316},
+        CompositionCase{"MarkPastTheLimit",
+                        QStringLiteral("e") + marks(0x0316, MaxMarks) + QChar(0x0301),
+                        "e" + QByteArray(MaxMarks + 1, '?'), MaxMarks + 1, 0x0316}),
+    CaseName());
+
+// A caller that has its text in pieces, as a streamed save has: it writes each
+// piece up to where its last sequence starts and carries the rest over to the
+// next piece. Checks at every piece that what it holds back stays small.
+struct Pieces {
+    QByteArray bytes;
+    Unkept unkept;
+};
+
+Pieces inPieces(QStringView text, const QList<qsizetype>& cuts)
+{
+    Pieces result;
+    QString carried;
+    qsizetype from = 0;
+    const auto write = [&](QStringView piece) {
+        result.bytes += fromEditorText(piece);
+        const Unkept unkept = unkeptCharacters(piece);
+        if (result.unkept.count == 0)
+            result.unkept.first = unkept.first;
+        result.unkept.count += unkept.count;
+    };
+    for (const qsizetype cut : cuts) {
+        const QString piece = carried + text.sliced(from, cut - from).toString();
+        const qsizetype open = openSequenceStart(piece);
+        EXPECT_LE(piece.size() - open, 2 * (MaxMarks + 1) + 1);
+        write(QStringView(piece).first(open));
+        carried = piece.sliced(open);
+        from = cut;
+    }
+    write(carried + text.sliced(from).toString());
+    return result;
+}
+
+void expectSameAsWhole(const QString& text, const QList<qsizetype>& cuts)
+{
+    const Pieces pieces = inPieces(text, cuts);
+    const Unkept whole = unkeptCharacters(text);
+    ASSERT_EQ(pieces.bytes, fromEditorText(text));
+    ASSERT_EQ(pieces.unkept.count, whole.count);
+    ASSERT_EQ(pieces.unkept.first, whole.first);
+}
+
+TEST(CompositionInPieces, AMarkAtTheStartOfAPieceComposesWithTheLetterBefore)
+{
+    // The named case: the piece before ends with the letter.
+    const QString text = QStringLiteral("caf") + QStringLiteral("e\u0301 cr\u0300e");
+    const Pieces cut = inPieces(text, {4});
+    EXPECT_EQ(cut.bytes, QByteArray("caf\xE9 cr?e"));
+    EXPECT_EQ(cut.unkept.count, 1);
+    EXPECT_EQ(encode(text), QByteArray("cafe? cr?e")) << "the code page alone composes nothing";
+
+    // Every text of the table, cut in two at every place, and in three.
+    const QList<QString> texts = {
+        text,
+        QStringLiteral("e\u0301\u0301\U0001D165\u0301e"),
+        QStringLiteral("\U0001F600\u0301x\u0323\u0301c\u0301\u0327\n\u0301"),
+        QStringLiteral("e") + marks(0x0316, MaxMarks - 1) + QChar(0x0301),
+        QStringLiteral("e") + marks(0x0316, MaxMarks) + QChar(0x0301) + QStringLiteral("e\u0301"),
+        marks(0x0301, 3 * MaxMarks + 2) + QStringLiteral("a\u030A"),
+    };
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        for (qsizetype a = 0; a <= t.size(); ++a) {
+            SCOPED_TRACE(a);
+            expectSameAsWhole(t, {a});
+            for (qsizetype b = a; b <= t.size(); b += 7)
+                expectSameAsWhole(t, {a, b});
+        }
+    }
+}
+
+// Texts of letters, marks, runs of marks past the limit, surrogates and line
+// breaks, cut into pieces of every size from one character.
+class MarkedText {
+public:
+    QString next(qsizetype length)
+    {
+        static const char16_t alphabet[] = {u'e',   u'c',   u'A',   u'Y',   u'x',   0x0301,
+                                            0x0300, 0x0327, 0x0308, 0x0323, 0x030A, 0x0316,
+                                            0xD834, 0xDD65, u'\n',  0x2029, 0x00E9, 0xD83D};
+        QString out;
+        while (out.size() < length) {
+            const std::uint32_t pick = draw() % (std::size(alphabet) + 1);
+            if (pick == std::size(alphabet))
+                out += marks(draw() % 2 ? 0x0316 : 0x0301, MaxMarks - 2 + int(draw() % 5));
+            else
+                out.append(QChar(alphabet[pick]));
+        }
+        return out;
+    }
+    std::uint32_t draw()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return m_seed >> 8;
+    }
+
+private:
+    std::uint32_t m_seed = 2027;
+};
+
+TEST(CompositionInPieces, AnyCutsGiveTheBytesAndTheUnkeptCountOfTheWholeText)
+{
+    MarkedText generate;
+    for (int round = 0; round < 400; ++round) {
+        const QString text = generate.next(round % 150);
+        const qsizetype step = 1 + generate.draw() % 40;
+        QList<qsizetype> cuts;
+        for (qsizetype at = step; at < text.size(); at += step)
+            cuts.append(at);
+        SCOPED_TRACE(round);
+        expectSameAsWhole(text, cuts);
+        // Every "?" written is a character counted as unkept.
+        ASSERT_EQ(unkeptCharacters(text).count, fromEditorText(text).count('?') - text.count(u'?'));
+    }
+}
+
+// A letter with one mark is written as Qt's canonical composition of the two
+// wherever that is one character of the page, and as the two otherwise.
+TEST(CompositionInPieces, ALetterWithOneMarkIsWrittenAsItsCanonicalComposition)
+{
+    for (char16_t letter = 0x20; letter < 0x7F; ++letter) {
+        for (char16_t mark = 0x0300; mark < 0x0370; ++mark) {
+            const QString two = QString(QChar(letter)) + QChar(mark);
+            const QString composed = two.normalized(QString::NormalizationForm_C);
+            const bool kept = composed.size() == 1 && encode(composed) != "?";
+            ASSERT_EQ(fromEditorText(two),
+                      kept ? encode(composed) : encode(QString(QChar(letter))) + "?")
+                << int(letter) << " " << int(mark);
+            ASSERT_EQ(unkeptCharacters(two).count, kept ? 0 : 1) << int(letter) << " " << int(mark);
+        }
     }
 }
 

@@ -79,7 +79,7 @@ protected:
 TEST_P(SettingsTextVsQt, ReadsAndChangesAsQtReads)
 {
     const QByteArray& text = GetParam().text;
-    QSettings& before = qt.read(text);
+    QSettings& before = qt.read(asTheNewerReaderSeesIt(text));
     const SettingsText::Scan whole = SettingsText::scan(text, Group, {}, 1000);
     ASSERT_EQ(whole.status == SettingsText::Status::Unparseable,
               before.status() == QSettings::FormatError);
@@ -112,7 +112,7 @@ TEST_P(SettingsTextVsQt, ReadsAndChangesAsQtReads)
         const QByteArray after = SettingsText::withEntry(text, scanned, Group, key, value);
         QHash<QString, QVariant> expected = values;
         expected.insert(Group + QLatin1Char('/') + key, value);
-        QSettings& reread = qt.read(after);
+        QSettings& reread = qt.read(asTheNewerReaderSeesIt(after));
         ASSERT_EQ(reread.status(), QSettings::NoError) << after.toStdString();
         EXPECT_EQ(qtValues(reread), expected) << after.toStdString();
         const SettingsText::Entry entry = SettingsText::scan(after, Group, key, 1000).entry;
@@ -137,9 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"PercentGeneral", "[%General]\nk=1\n[Clorvane]\nk=2\n"},
         TextCase{"SectionByEscapes", "[%43lorvane]\nk=1\n[Clorvane]\nj=2\n"},
         TextCase{"ByteOrderMark", "\xEF\xBB\xBF[Clorvane]\nk=1\n"},
+        TextCase{"ByteOrderMarkBeforeAKey", "\xEF\xBB\xBFk=1\n[Clorvane]\nj=2\n"},
+        TextCase{"ByteOrderMarkBeforeAHashLine", "\xEF\xBB\xBF# c\n[Clorvane]\nj=2\n"},
         TextCase{"CrLf", "[Clorvane]\r\nk=1\r\nj=\"2\"\r\n"},
         TextCase{"EscapesAndCommas", "[Clorvane]\nk=\\x41\\101\\n\\q,  b  ,\"c, d\" , e\n"},
         TextCase{"EscapedKeys", "[Clorvane]\n%41b%U00e9=1\nsub\\k=2\n%zz=3\n"},
+        // Qt reads the digits of an escape as a number, with what its number
+        // reading allows around them.
+        TextCase{"KeySpellingsOfTheNumberReader",
+                 "[Clorvane]\n%U0x25a=1\n%U 025b=2\n%U+025c=3\n% 41=4\n%U-025=5\n"
+                 "%U0x2=6\n%U 2F=7\n%+7A=8\n%0x=9\n%U  25=10\n%U25 =11\n"},
+        TextCase{"KeySpellingsInASection", "[%U0x43lorvane]\nk=1\n[% 43lorvane]\nj=2\n"},
+        // A text without the section, whose last line would carry on into
+        // what follows it.
+        TextCase{"NoSectionEndingInABackslash", "[Other]\nk=a\\"},
+        TextCase{"NoSectionEndingInAnOpenQuote", "[Other]\nk=\"open"},
+        TextCase{"NoHeadingEndingInAnOpenQuote", "k=\"open\n"},
+        TextCase{"NoHeadingEndingInABackslashAfterAMark", "\xEF\xBB\xBFk=a\\"},
         TextCase{"TypedLookingValues",
                  "[Clorvane]\na=@Invalid()\nb=@@x\nc=@@a, @@b\nd=@ByteArray(zz)\n"
                  "e=@Rect(1 2 3 4)\nf=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\ng=@x, y\n"},
@@ -151,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LineWithoutEqualsBeforeAnySection", "junk\n[Clorvane]\nk=1\n"}),
     CaseName());
 
-// A text ending in a quote left open would swallow a section added after it:
-// the change would be lost, so the file is not written over.
-TEST(SettingsText, ChangeThatWouldBeSwallowedIsRefused)
+// A text ending in a quote left open would swallow a section added at its
+// end: the section goes before the text's first heading, and the change
+// reads back, for Qt as for the store.
+TEST(SettingsText, ChangeAfterALineThatCarriesOverReadsBack)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("store.ini"));
@@ -161,13 +176,40 @@ TEST(SettingsText, ChangeThatWouldBeSwallowedIsRefused)
     writeBytes(path, text);
     ASSERT_TRUE(SettingsFile::read(path, QStringLiteral("Other"), QStringLiteral("k")).ok);
 
-    const SettingsFile::Outcome written =
+    const WriteResult written =
         SettingsFile::replace(path, Group, QStringLiteral("n"), QStringLiteral("v"));
 
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error.kind, FileError::Kind::Unparseable);
-    EXPECT_EQ(readBytes(path), text);
+    ASSERT_TRUE(written.ok) << qPrintable(written.error.reason);
+    EXPECT_EQ(SettingsFile::read(path, Group, QStringLiteral("n")).entry.value,
+              QStringLiteral("v"));
+    QSettings qt(path, QSettings::IniFormat);
+    EXPECT_EQ(qt.value(QStringLiteral("Clorvane/n")).toString(), QStringLiteral("v"));
+    EXPECT_EQ(qt.value(QStringLiteral("Other/k")).toString(), QStringLiteral("open"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("store.ini")});
+}
+
+// A text that does not parse names its first line that does not, counting
+// every line end, and why.
+TEST(SettingsText, NamesTheFirstLineThatDoesNotParse)
+{
+    const struct {
+        QByteArray text;
+        qsizetype line;
+        FileError::Flaw flaw;
+    } cases[] = {
+        {"# c\n", 1, FileError::Flaw::NoEquals},
+        {"[Clorvane]\nk=1\n# c\n[Autre\n", 3, FileError::Flaw::NoEquals},
+        {"[Clorvane]\r\n\r\nk=1\r[Autre\r\nj\n", 4, FileError::Flaw::UnclosedHeading},
+        {"k=\"a\nb\"\nc\n", 3, FileError::Flaw::NoEquals},
+        {"\xEF\xBB\xBF\n\n  junk", 3, FileError::Flaw::NoEquals},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const SettingsText::Scan scanned = SettingsText::scan(c.text, Group, {}, 100);
+        EXPECT_EQ(scanned.status, SettingsText::Status::Unparseable);
+        EXPECT_EQ(scanned.flawLine, c.line);
+        EXPECT_EQ(scanned.flaw, c.flaw);
+    }
 }
 
 TEST(SettingsText, StopsPastTheLineLimit)

@@ -60,7 +60,8 @@ TEST(StreamedScramble, PiecesAtTheirOffsetsGiveTheWholeTextScrambled)
 }
 
 // Every kind of character the encoder treats apart: each line break, a pair
-// and lone halves of surrogates, characters the page has and lacks.
+// and lone halves of surrogates, characters the page has and lacks, letters
+// followed by combining marks.
 QString awkwardText()
 {
     QString text;
@@ -75,6 +76,9 @@ QString awkwardText()
         QStringLiteral("x"),
         QString(QChar(0xDC00)),
         QStringLiteral("\u4e2d?"),
+        // Letters and the marks that make one character of the page with them.
+        QStringLiteral("e\u0301"),
+        QStringLiteral("a\u0323\u0301\u0301"),
         QStringLiteral("\r\n"),
     };
     for (int round = 0; round < 40; ++round)
@@ -98,10 +102,11 @@ TEST(StreamedEncoding, AnyCutGivesTheBytesAndTheUnkeptCountOfTheWholeText)
             const qsizetype size = std::min(cuts.next(most), text.size() - at);
             encoder.encode(QStringView(text).sliced(at, size), out);
             at += size;
-            // Everything but a high half waiting for its pair is out already.
-            const bool waits = QChar::isHighSurrogate(text.at(at - 1).unicode());
-            ASSERT_EQ(
-                out, DocumentCodePage::fromEditorText(QStringView(text).first(waits ? at - 1 : at)))
+            // Everything but the last sequence, which the next piece may
+            // still extend, is out already.
+            const QStringView given = QStringView(text).first(at);
+            ASSERT_EQ(out, DocumentCodePage::fromEditorText(
+                               given.first(DocumentCodePage::openSequenceStart(given))))
                 << "pieces of up to " << most << ", at " << at;
         }
         encoder.finish(out);
@@ -159,7 +164,7 @@ TEST_F(StreamedSave, AnyChunkSizeWritesTheFileTheWholeTextGives)
     const QString path = file(QStringLiteral("doc.sec"));
     for (const qsizetype chunk : {1, 2, 3, 250, 251, 252, 4096, 1 << 20}) {
         text.most = chunk % 13 + 1;
-        const WriteResult written = writeSecuredText(path, text.source(), "\n\r", yes, chunk);
+        const WriteResult written = writeSecuredText(path, text.source(), "\n\r", yes, {}, chunk);
         ASSERT_TRUE(written.ok) << "chunks of " << chunk;
         EXPECT_EQ(readBytes(path), expected) << "chunks of " << chunk;
     }
@@ -188,7 +193,7 @@ TEST_F(StreamedSave, UnkeptCharactersAreAskedAboutOnceBeforeTheFileIsReplaced)
                 question.fileWhenAsked = readBytes(path);
                 return answer;
             },
-            3);
+            {}, 3);
         EXPECT_EQ(question.asked, 1);
         EXPECT_EQ(question.unkept.count, 2);
         EXPECT_EQ(question.unkept.first, char32_t(0x4e2d));
@@ -220,7 +225,7 @@ TEST_F(StreamedSave, InPlaceTheQuestionComesBeforeAByteIsWritten)
             passesWhenAsked = text.passes;
             return false;
         },
-        64);
+        {}, 64);
     EXPECT_EQ(written.error.kind, FileError::Kind::GivenUp);
     EXPECT_EQ(passesWhenAsked, 1) << "the count needs a pass of its own";
     EXPECT_EQ(text.passes, 1) << "nothing written after a no";
@@ -248,7 +253,7 @@ TEST_P(StreamedSaveGivenUp, MidwayLeavesTheEarlierFileWholeAndNothingBeside)
     }
     // Chunks of 1000 bytes: a good part of the text is written before it stops.
     PieceSource text{QString(100000, u'n'), 997, 60000};
-    const WriteResult written = writeSecuredText(path, text.source(), CrLf, yes, 1000);
+    const WriteResult written = writeSecuredText(path, text.source(), CrLf, yes, {}, 1000);
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.kind, FileError::Kind::GivenUp);
     EXPECT_EQ(readBytes(path), earlier);

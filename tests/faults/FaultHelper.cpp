@@ -5,6 +5,7 @@
 #include "FakeDocumentWindow.h"
 #include "FileReplace.h"
 #include "PasswordStore.h"
+#include "SavePanelCommands.h"
 #include "UserDialogs.h"
 
 #include <chrono>
@@ -24,6 +25,10 @@
 //   store-loop STORE PREFIX          records PREFIX0, PREFIX1, ... forever
 //   store-batch STORE PREFIX N EVERY waits for a line on stdin, then records N
 //                                    entries, every EVERY-th with a password
+//   store-read STORE DOC             reads DOC's entry once, says "entry" or "none"
+//   protected-save DIR NAME TEXT STORE PASSWORD
+//                                    saves TEXT from the save panel as NAME in
+//                                    DIR with PASSWORD, recorded in STORE
 // Exit status: 0 done, 1 a save or write failed, 2 misuse.
 namespace {
 
@@ -134,6 +139,51 @@ int storeBatch(const QString& storePath, const QString& prefix, int count, int e
     return 0;
 }
 
+int storeRead(const QString& storePath, const QString& documentPath)
+{
+    const PasswordStore::Value value = PasswordStore(storePath).read(documentPath);
+    if (!value.ok)
+        return 1;
+    say(value.verifier.isEmpty() ? "none" : "entry");
+    return 0;
+}
+
+// The user of the save panel: Oui to a password, then `password` twice; any
+// other message means a failure.
+class PasswordDialogs : public FailingDialogs {
+public:
+    explicit PasswordDialogs(QString password)
+        : m_password(std::move(password))
+    {
+    }
+    Answer messageBox(const QString& prompt, Buttons buttons, Icon icon) override
+    {
+        if (buttons == Buttons::YesNoCancel)
+            return Answer::Yes;
+        return FailingDialogs::messageBox(prompt, buttons, icon);
+    }
+    PromptResult inputPrompt(const QString&, Echo) override { return {true, m_password}; }
+
+private:
+    QString m_password;
+};
+
+int protectedSave(const QString& directory, const QString& name, const QString& text,
+                  const QString& storePath, const QString& password)
+{
+    FakeDocumentWindow window;
+    window.directory = directory;
+    window.name = name;
+    window.text = DocumentCodePage::toEditorText(readFile(text));
+    PasswordDialogs dialogs(password);
+    PasswordStore store(storePath);
+    DocumentState state;
+    SavePanelCommands panel(state, window, dialogs, store);
+    panel.panelSave();
+    say("saved");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +198,10 @@ int main(int argc, char** argv)
         return saveOnce(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("store-loop"))
         return storeLoop(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("store-read"))
+        return storeRead(args[1], args[2]);
+    if (args.size() == 6 && args[0] == QLatin1String("protected-save"))
+        return protectedSave(args[1], args[2], args[3], args[4], args[5]);
     if (args.size() == 5 && args[0] == QLatin1String("store-batch"))
         return storeBatch(args[1], args[2], args[3].toInt(), qMax(1, args[4].toInt()));
     return 2;

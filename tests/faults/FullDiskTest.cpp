@@ -175,7 +175,7 @@ TEST_F(FullDisk, StoreWriteRecordsEverythingOrLeavesTheStoreAsItWas)
             const QByteArray before = readBytes(storePath);
             fill(mounted(), leave);
             const QString added = QStringLiteral("/docs/nouveau %1.sec").arg(leave);
-            const PasswordStore::WriteResult written = full.write(added, QString());
+            const WriteResult written = full.write(added, QString());
             QFile::remove(mounted() + QStringLiteral("/filler"));
             EXPECT_EQ(filesIn(QFileInfo(storePath).absolutePath()),
                       QStringList{QStringLiteral("clorvane.ini")})

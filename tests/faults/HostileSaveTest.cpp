@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CaseName.h"
 #include "ChildTest.h"
+#include "CommandMessages.h"
 #include "FaultTexts.h"
 #include "FileBytes.h"
 #include "FileModes.h"
+#include "PasswordStore.h"
 #include "TempDir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,13 @@ struct HostileCase {
     int slowFirstSave;
     Expect expect;
     const char* said = "";
+    // The folder takes new names but lets none be removed (chattr +a).
+    bool appendOnly = false;
+    // The system calls made to fail, as strace injects it ("rename:error=EPERM",
+    // several joined by ";").
+    const char* failAt = nullptr;
+    // The length of the document's path, in bytes; 0: a short one.
+    int pathLength = 0;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -91,6 +101,17 @@ const HostileCase Cases[] = {
      E::OneWhole},
     {"SecondSaveInPlaceRefusedAfterAWhile", L::NoLink, 0755, false, 0, nullptr, false, 5000,
      E::OneWhole, "en train d'être enregistré"},
+    // Renaming the new file fails, and so does removing it: the message names
+    // where the new text stays.
+    {"NewFileNeitherRenamedNorRemoved", L::NoLink, 0755, false, 0, nullptr, true, 0, E::Refused,
+     "que le programme n'a pas pu supprimer", false,
+     "rename,renameat,renameat2:error=EPERM;unlink,unlinkat:error=EPERM"},
+    {"AppendOnlyFolder", L::NoLink, 0755, false, 0, nullptr, false, 0, E::Saved, "", true},
+    // The longest paths the system takes, and one a little shorter.
+    {"PathOf4088Bytes", L::NoLink, 0755, false, 0, nullptr, false, 0, E::Saved, "", false, nullptr,
+     4088},
+    {"PathOf4095Bytes", L::NoLink, 0755, false, 0, nullptr, false, 0, E::Saved, "", false, nullptr,
+     4095},
 };
 
 // Runs a program and says whether it ended with status 0; its output in `said`.
@@ -104,6 +125,31 @@ bool run(const QString& program, const QStringList& arguments, QString* said = n
     if (said)
         *said = QString::fromLocal8Bit(process.readAll());
     return ok;
+}
+
+// Makes folders under `base` so that `base`/.../`name` is `length` bytes long;
+// the deepest of them.
+QString folderForPathOf(const QString& base, const QString& name, int length)
+{
+    QString folder = base;
+    for (qsizetype left = length - base.size() - 1 - name.size(); left > 0;) {
+        // Each name at most 200 bytes, none empty.
+        qsizetype part = qMin<qsizetype>(200, left - 1);
+        if (left - 1 - part == 1)
+            --part;
+        folder += u'/' + QString(part, u'd');
+        left -= part + 1;
+        EXPECT_TRUE(QDir().mkdir(folder));
+    }
+    EXPECT_EQ(QFile::encodeName(folder + u'/' + name).size(), length);
+    return folder;
+}
+
+// Sets or clears the append-only flag of `folder`; false where it cannot be set.
+bool setAppendOnly(const QString& folder, bool on)
+{
+    QString said;
+    return run(u"chattr"_s, {on ? u"+a"_s : u"-a"_s, folder}, &said);
 }
 
 // The file's mode and ACL as getfacl gives them, numeric.
@@ -197,6 +243,12 @@ protected:
         }
         if (c.sizeLimit > 0)
             return {u"prlimit"_s, u"--fsize="_s + QString::number(c.sizeLimit), u"--"_s};
+        if (c.failAt) {
+            QStringList tracer{u"strace"_s, u"-f"_s, u"-o"_s, u"/dev/null"_s};
+            for (const QString& fault : QString::fromLatin1(c.failAt).split(u';'))
+                tracer << u"-e"_s << u"inject="_s + fault;
+            return tracer;
+        }
         return {};
     }
 
@@ -227,8 +279,10 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
     if (c.link != L::NoLink && !runningAsRoot())
         GTEST_SKIP() << "only root can give a link or a folder to another user";
     ASSERT_TRUE(setMode(temp.path(), 0755));
-    const QString folder = temp.file(u"partage"_s);
+    QString folder = temp.file(u"partage"_s);
     ASSERT_TRUE(QDir().mkdir(folder));
+    if (c.pathLength > 0)
+        folder = folderForPathOf(folder, u"lettre.sec"_s, c.pathLength);
     // A link of the user's is judged in a folder of the other user's, so that
     // only its owner lets it be followed.
     if (c.link == L::FolderOwner || c.link == L::User) {
@@ -273,6 +327,12 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
     }
 
     const QString earlierAcl = aclOf(written);
+    if (c.appendOnly && !setAppendOnly(folder, true))
+        GTEST_SKIP() << "this file system or user cannot make a folder append-only";
+    const auto appendOnlyUntilTheEnd = qScopeGuard([&] {
+        if (c.appendOnly)
+            setAppendOnly(folder, false);
+    });
 
     const QByteArray textA =
         FaultTexts::documentText(c.slowFirstSave > 0 ? 6 << 20 : 256 << 10, 'A');
@@ -295,6 +355,14 @@ TEST_P(HostileSave, EarlierFileWholeNothingLeftNoLinkOfAnotherFollowed)
             EXPECT_TRUE(link.isEmpty() || saving->errors().contains(u"« %1 »"_s.arg(link)))
                 << "the message names the link: " << qPrintable(saving->report());
             EXPECT_EQ(readBytes(written), earlier);
+            if (c.mayLeaveTemporary) {
+                // What could not be removed is named, and holds the new text.
+                const QStringList left = filesIn(folder).filter(u".lettre.sec.~clorvane~"_s);
+                ASSERT_EQ(left.size(), 1) << qPrintable(filesIn(folder).join(u' '));
+                EXPECT_TRUE(saving->errors().contains(u"« %1/%2 »"_s.arg(folder, left.first())))
+                    << qPrintable(saving->report());
+                EXPECT_EQ(readBytes(folder + u'/' + left.first()), securedBytes(textA));
+            }
             break;
         case E::Killed:
             EXPECT_TRUE(saving->killed()) << qPrintable(saving->report());
@@ -419,5 +487,99 @@ TEST(StaleTemporaries, OnlyTheUsersOwnUnheldTemporariesOfTheDocumentGo)
     if (!runningAsRoot())
         QFile::remove(temp.file(mark + u"Zz99Yy"_s));
 }
+
+// A protected save killed at each rename it makes, and one run to its end
+// under a tracer: the store's entry, its file and its folder synced, is on
+// disk before the new document takes its place, so no kill leaves a new
+// protected document that opens without its password.
+struct ProtectedSaveKill {
+    const char* name;
+    int atRename; // the rename the save is killed at (from 1); 0: none
+};
+
+void PrintTo(const ProtectedSaveKill& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProtectedSaveKilled : public ::testing::TestWithParam<ProtectedSaveKill> {};
+
+TEST_P(ProtectedSaveKilled, NeverLeavesAProtectedDocumentWithoutItsEntry)
+{
+    const ProtectedSaveKill& c = GetParam();
+    TempDir temp;
+    const QString folder = temp.file(u"docs"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString document = folder + u"/lettre.sec"_s;
+    const QString store = temp.storePath();
+    const QByteArray earlier = securedBytes("la lettre d'avant");
+    writeBytes(document, earlier);
+    const QByteArray text = FaultTexts::documentText(64 << 10, 'p');
+    writeBytes(temp.file(u"texte"_s), text);
+    const QString log = temp.file(u"trace"_s);
+
+    const QString renames = u"rename,renameat,renameat2"_s;
+    QStringList tracer{u"strace"_s,
+                       u"-f"_s,
+                       u"-y"_s,
+                       u"-o"_s,
+                       log,
+                       u"-e"_s,
+                       u"trace=%1,fsync,fdatasync"_s.arg(renames)};
+    if (c.atRename > 0)
+        tracer << u"-e"_s << u"inject=%1:signal=KILL:when=%2"_s.arg(renames).arg(c.atRename);
+    QProcess saving;
+    saving.setProcessChannelMode(QProcess::MergedChannels);
+    saving.start(tracer.first(),
+                 tracer.mid(1) + QStringList{QStringLiteral(FAULT_HELPER), u"protected-save"_s,
+                                             folder, u"lettre"_s, temp.file(u"texte"_s), store,
+                                             u"secret"_s});
+    ASSERT_TRUE(saving.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(saving.readAll());
+    EXPECT_EQ(said.contains(u"saved"_s), c.atRename == 0) << qPrintable(said);
+
+    const bool newDocument = readBytes(document) == securedBytes(text);
+    EXPECT_TRUE(newDocument || readBytes(document) == earlier) << "neither document is whole";
+    const PasswordStore::Value entry = PasswordStore(store).read(document);
+    ASSERT_TRUE(entry.ok) << qPrintable(CommandMessages::storeFailure(entry.error));
+    if (newDocument) {
+        EXPECT_TRUE(PasswordStore::verify(u"secret"_s, entry.verifier))
+            << "the new document is there, and opens without its password";
+    }
+    if (c.atRename != 0)
+        return;
+    EXPECT_TRUE(newDocument);
+    // The store renamed, then its folder synced, then the document renamed
+    // and its folder synced.
+    QString trace;
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        trace = QString::fromLocal8Bit(file.readAll());
+    }
+    QStringList order;
+    for (const QString& line : trace.split(u'\n')) {
+        const QString call = line.section(u'(', 0, 0).section(u' ', -1);
+        const bool storeFolder = line.contains(u"<"_s + QFileInfo(store).path() + u">"_s);
+        const bool docFolder = line.contains(u"<"_s + folder + u">"_s);
+        if (call.startsWith(u"rename"_s) && line.contains(u"\"clorvane.ini\""_s))
+            order << u"store renamed"_s;
+        else if (call.startsWith(u"rename"_s) && line.contains(u"\"lettre.sec\""_s))
+            order << u"document renamed"_s;
+        else if (call == u"fsync"_s && storeFolder && !line.contains(u"clorvane.ini"_s))
+            order << u"store folder synced"_s;
+        else if (call == u"fsync"_s && docFolder && !line.contains(u"lettre.sec"_s))
+            order << u"document folder synced"_s;
+    }
+    EXPECT_EQ(order.join(u", "_s).toStdString(),
+              "store renamed, store folder synced, document renamed, document folder synced")
+        << qPrintable(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProtectedSaveKilled,
+                         ::testing::Values(ProtectedSaveKill{"AtTheFirstRename", 1},
+                                           ProtectedSaveKill{"AtTheSecondRename", 2},
+                                           ProtectedSaveKill{"NotKilled", 0}),
+                         CaseName());
 
 } // namespace

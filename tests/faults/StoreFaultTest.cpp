@@ -38,11 +38,10 @@ TEST_F(StoreFault, ReadOnlyFolderRefusesTheWriteAndKeepsTheStore)
     const QByteArray before = readBytes(temp.storePath());
     ASSERT_TRUE(setMode(storeFolder(), 0500));
 
-    const PasswordStore::WriteResult written =
-        store.write(QStringLiteral("/docs/b.sec"), QStringLiteral("pw"));
+    const WriteResult written = store.write(QStringLiteral("/docs/b.sec"), QStringLiteral("pw"));
 
     EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Access);
+    EXPECT_EQ(written.error.kind, FileError::Kind::System);
     EXPECT_EQ(written.error.path, temp.storePath());
     // The lock file could not be made: the message says so in the system's words.
     EXPECT_EQ(written.error.reason, qt_error_string(EACCES));
@@ -69,7 +68,7 @@ TEST_F(StoreFault, UnreadableStoreIsReportedWithTheSystemsReason)
     const PasswordStore::Value read = store.read(QStringLiteral("/docs/a.sec"));
 
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error.kind, PasswordStore::Error::Kind::Access);
+    EXPECT_EQ(read.error.kind, FileError::Kind::System);
     EXPECT_EQ(
         CommandMessages::storeFailure(read.error),
         CommandTexts::StoreInaccessibleBecause.arg(temp.storePath(), qt_error_string(EACCES)));
@@ -105,12 +104,10 @@ TEST_P(GarbageStore, IsReportedAndNeverWrittenOver)
     ASSERT_TRUE(QDir().mkpath(storeFolder()));
     writeBytes(temp.storePath(), GetParam().bytes);
 
-    EXPECT_EQ(store.read(QStringLiteral("/a.sec")).error.kind,
-              PasswordStore::Error::Kind::Unparseable);
-    const PasswordStore::WriteResult written =
-        store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
+    EXPECT_EQ(store.read(QStringLiteral("/a.sec")).error.kind, FileError::Kind::Unparseable);
+    const WriteResult written = store.write(QStringLiteral("/a.sec"), QStringLiteral("pw"));
     EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error.kind, PasswordStore::Error::Kind::Unparseable);
+    EXPECT_EQ(written.error.kind, FileError::Kind::Unparseable);
     EXPECT_EQ(readBytes(temp.storePath()), GetParam().bytes);
     EXPECT_EQ(filesIn(storeFolder()), QStringList{QStringLiteral("clorvane.ini")});
 }

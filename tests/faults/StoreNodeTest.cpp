@@ -24,7 +24,7 @@
 // read, written or replaced.
 namespace {
 
-using Kind = PasswordStore::Error::Kind;
+using Kind = FileError::Kind;
 
 class StoreNode : public ::testing::Test {
 protected:
@@ -132,7 +132,7 @@ TEST_P(StoreNodes, AreRefusedWithoutBeingOpened)
     EXPECT_EQ(read.error.kind, c.kind);
     EXPECT_EQ(read.error.path, temp.storePath());
 
-    const PasswordStore::WriteResult written = withinAFewSeconds(temp.storePath(), [&] {
+    const WriteResult written = withinAFewSeconds(temp.storePath(), [&] {
         return store.write(QStringLiteral("/docs/a.sec"), QStringLiteral("pw"));
     });
     EXPECT_FALSE(written.ok);

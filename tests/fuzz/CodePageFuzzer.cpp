@@ -36,6 +36,7 @@ void checkEditorText(const QString& editor)
 
     qsizetype characters = 0;
     qsizetype twoByteBreaks = 0;
+    qsizetype marks = 0;
     for (qsizetype i = 0; i < editor.size(); ++i) {
         qsizetype units = 1;
         if (editor.at(i).isHighSurrogate() && i + 1 < editor.size() &&
@@ -44,6 +45,8 @@ void checkEditorText(const QString& editor)
         const QString one = editor.mid(i, units);
         ++characters;
         twoByteBreaks += isTwoByteBreak(editor.at(i));
+        marks += QChar::combiningClass(units == 2 ? QChar::surrogateToUcs4(one[0], one[1])
+                                                  : char32_t(one[0].unicode())) != 0;
         const QByteArray single = encode(one);
         require(single.size() == 1, "each character encodes to one byte");
         require(single == "?" || decode(single) == one,
@@ -51,10 +54,33 @@ void checkEditorText(const QString& editor)
         i += units - 1;
     }
     require(plain.size() == characters, "encoding gives one byte per character");
-    require(document.size() == characters + twoByteBreaks,
-            "\"\\n\" and U+2029 take two bytes, every other character one");
+    // A letter and a mark the page has one character for take one byte.
+    const qsizetype composed = characters + twoByteBreaks - document.size();
+    require(composed >= 0 && composed <= marks,
+            "\"\\n\" and U+2029 take two bytes, every other character one, but for the "
+            "marks written together with their letter");
+    require(unkeptCharacters(editor).count == document.count('?') - editor.count(u'?'),
+            "every \"?\" written is a character counted as unkept");
     require(fromEditorText(toEditorText(document)) == document,
             "what the editor text was saved as reads back and saves the same");
+}
+
+// The text written in two pieces, as a streamed save writes it: the first up
+// to where its last sequence starts, the rest carried over to the second.
+void checkPieces(const QString& editor, std::uint8_t cutByte)
+{
+    const qsizetype cut = editor.isEmpty() ? 0 : cutByte % (editor.size() + 1);
+    const QStringView first = QStringView(editor).first(cut);
+    const qsizetype open = openSequenceStart(first);
+    require(open <= cut && cut - open <= 2 * (MaxMarks + 1) + 1,
+            "a piece holds back its last sequence only");
+    const QString second =
+        first.sliced(open).toString() + QStringView(editor).sliced(cut).toString();
+    require(fromEditorText(first.first(open)) + fromEditorText(second) == fromEditorText(editor),
+            "the pieces' bytes are those of the whole text");
+    require(unkeptCharacters(first.first(open)).count + unkeptCharacters(second).count ==
+                unkeptCharacters(editor).count,
+            "the pieces' unkept characters are those of the whole text");
 }
 
 } // namespace
@@ -83,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkDocumentBytes(bytes);
     checkEditorText(editor);
+    checkPieces(editor, size > 0 ? data[0] : 0);
     return 0;
 }

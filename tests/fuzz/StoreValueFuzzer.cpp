@@ -79,21 +79,27 @@ void checkChange(const QByteArray& input, const QString& probePath, const QStrin
         SettingsText::scan(input, Group, added, SettingsFile::MaxLines);
     if (scanned.status != SettingsText::Status::Parsed)
         return;
-    const QByteArray changed = SettingsText::withEntry(input, scanned, Group, added, AddedValue);
+    qsizetype addedLines = 0;
+    const QByteArray changed =
+        SettingsText::withEntry(input, scanned, Group, added, AddedValue, &addedLines);
     const SettingsText::Scan again =
-        SettingsText::scan(changed, Group, added, SettingsFile::MaxLines + 2);
-    // A change that would be lost (a quote left open at the end swallows it)
-    // has a line less, and the writer refuses it.
-    const qsizetype expectedLines = scanned.lines - scanned.entryLines.size() + 1 +
-                                    (scanned.ownLine < 0 && scanned.ownSectionStart < 0 ? 1 : 0);
-    if (again.lines != expectedLines)
+        SettingsText::scan(changed, Group, added, SettingsFile::MaxLines + 3);
+    const bool newSection = scanned.ownLine < 0 && scanned.ownSectionStart < 0;
+    // A new section never goes where a line before it would carry on into it
+    // (a quote left open, a backslash at the end).
+    require(!newSection || again.lines == scanned.lines - scanned.entryLines.size() + addedLines,
+            "a new section is never swallowed");
+    // Within the section, a heading that ends the text with a quote open would
+    // swallow the line added after it: the line count says so, and the writer
+    // refuses the change.
+    if (again.lines != scanned.lines - scanned.entryLines.size() + addedLines)
         return;
     require(again.status == SettingsText::Status::Parsed && again.entry.present &&
                 again.entry.value == AddedValue,
             "a recorded entry reads back");
     if (!qtCanRead(input))
         return;
-    writeRaw(changedPath, changed);
+    writeRaw(changedPath, asTheNewerReaderSeesIt(changed));
     QSettings before(probePath, QSettings::IniFormat);
     QSettings after(changedPath, QSettings::IniFormat);
     QHash<QString, QVariant> expected = qtValues(before);
@@ -117,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString changedPath = workFile(QStringLiteral("changed-%1.ini").arg(run));
     const QByteArray input = bytesOf(data, size);
     writeRaw(storePath, input);
-    writeRaw(probePath, input);
+    writeRaw(probePath, asTheNewerReaderSeesIt(input));
 
     const PasswordStore store(storePath);
     const PasswordStore::Value first = store.read(QStringLiteral("/home/u/x.sec"));
@@ -127,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.allKeys();
         if (settings.status() != QSettings::NoError) {
             require(!first.ok, "a store that does not parse is reported");
-            require(first.error.kind == PasswordStore::Error::Kind::Unparseable, "as unparseable");
+            require(first.error.kind == FileError::Kind::Unparseable, "as unparseable");
             require(first.verifier.isEmpty(), "and gives no value");
         } else {
             require(first.ok, "a store that parses reads");

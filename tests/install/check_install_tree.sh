@@ -57,6 +57,10 @@ grep -qx "MimeType=$mime_type;" "$root/$desktop" || fail "$desktop does not clai
 xmllint --noout "$root/$mime" || fail "$mime is not well-formed XML"
 update-mime-database "$root/share/mime" || fail "update-mime-database rejects $mime"
 grep -qx "$mime_type:\*.sec" "$root/share/mime/globs" || fail "*.sec is not $mime_type after update-mime-database"
+# A file manager shows the type's icon, which is installed, or the generic one.
+grep -qx "$mime_type:$app_id" "$root/share/mime/icons" || fail "$mime_type has no icon of its own"
+grep -qx "$mime_type:x-office-document" "$root/share/mime/generic-icons" ||
+  fail "$mime_type has no generic icon"
 grep -q "<mediatype>$mime_type</mediatype>" "$root/$metainfo" || fail "$metainfo does not name $mime_type"
 
 xmllint --noout "$root/$icon" || fail "$icon is not well-formed XML"

@@ -62,6 +62,8 @@ run_clean() {
 mime_type=application/x-clorvane-sec
 if [ -f /usr/share/mime/globs ]; then
   grep -qx "$mime_type:\*.sec" /usr/share/mime/globs || fail "the mime database does not know *.sec"
+  grep -qx "$mime_type:org.clorvane.Clorvane" /usr/share/mime/icons ||
+    fail "the mime database gives $mime_type no icon"
 fi
 if [ -f /usr/share/applications/mimeinfo.cache ]; then
   grep -q "^$mime_type=.*org.clorvane.Clorvane.desktop" /usr/share/applications/mimeinfo.cache ||

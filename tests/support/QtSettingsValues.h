@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <optional>
@@ -29,4 +31,38 @@ inline QHash<QString, QVariant> qtValues(QSettings& settings)
     for (const QString& key : settings.allKeys())
         values.insert(key, settings.value(key));
     return values;
+}
+
+inline const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+
+// Whether this platform's settings reader skips a UTF-8 byte order mark, as
+// Qt's does from 6.8 on (Debian 13); 6.4 (Debian 12) takes it for part of the
+// first line.
+inline bool qtSkipsByteOrderMark()
+{
+    static const bool skips = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mark.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ByteOrderMark + "[a]\nk=1\n") < 0)
+            return false;
+        file.close();
+        QSettings settings(path, QSettings::IniFormat);
+        // Sections are parsed lazily; reading every key makes the status final.
+        settings.allKeys();
+        return settings.value(QStringLiteral("a/k")).toString() == QStringLiteral("1") &&
+               settings.status() == QSettings::NoError;
+    }();
+    return skips;
+}
+
+// `text` for this platform's reader, as the newer reader sees it: the store
+// reads a byte order mark as Qt 6.8 does (it skips it), so that a store either
+// release reads opens on both; where the platform's reader is older, the
+// store's reading is held against Qt's reading of the text without it.
+inline QByteArray asTheNewerReaderSeesIt(const QByteArray& text)
+{
+    if (text.startsWith(ByteOrderMark) && !qtSkipsByteOrderMark())
+        return text.sliced(ByteOrderMark.size());
+    return text;
 }

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
+
+#include <functional>
 
 // Files that reach the real window from outside its menus: dropped from a file
 // manager on any of its parts, or named on the command line. A ".sec" goes
@@ -135,6 +138,11 @@ TEST_F(ArrivingFilesTest, SeveralFilesOrAnAddressElsewhereAreRefusedAndChangeNot
         {{QUrl(QStringLiteral("https://example.org/notes.txt"))},
          QStringLiteral("« https://example.org/notes.txt » n'est pas un fichier de cet "
                         "ordinateur : il ne peut pas être ouvert.\n\nRien n'a été ouvert.")},
+        // A file of another computer, however like a path of this one.
+        {{QUrl(QStringLiteral("file://serveur.example.org") + one)},
+         QStringLiteral("« file://serveur.example.org%1 » n'est pas un fichier de cet "
+                        "ordinateur : il ne peut pas être ouvert.\n\nRien n'a été ouvert.")
+             .arg(one)},
     };
     const QStringList before = shown();
     for (const auto& c : cases) {
@@ -149,6 +157,60 @@ TEST_F(ArrivingFilesTest, SeveralFilesOrAnAddressElsewhereAreRefusedAndChangeNot
         EXPECT_EQ(driver.seen()[0].icon, QMessageBox::Warning);
         EXPECT_EQ(shown(), before);
     }
+}
+
+TEST_F(ArrivingFilesTest, AFileAddressNamingThisComputerIsOneOfItsFiles)
+{
+    const QString document = path(QStringLiteral("lettre.sec"));
+    writeBytes(document, securedBytes("Ch\xE8re amie,"));
+    const QString hosts[] = {QStringLiteral("localhost"), QStringLiteral("LocalHost"),
+                             QSysInfo::machineHostName(), QSysInfo::machineHostName().toUpper()};
+    for (const QString& host : hosts) {
+        SCOPED_TRACE(host.toStdString());
+        window->setTitle(QStringLiteral("Clorvane"));
+        QUrl address = QUrl::fromLocalFile(document);
+        address.setHost(host);
+        ModalDriver driver; // any message is a failure
+        drop(editor()->viewport(), {address});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->title() == document; }));
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Chère amie,"));
+    }
+}
+
+TEST_F(ArrivingFilesTest, ADropOverUnsavedEditsAsksFirstAndNonKeepsThem)
+{
+    const QString plain = path(QStringLiteral("notes.txt"));
+    writeBytes(plain, "pain");
+    editor()->moveCursor(QTextCursor::End);
+    ModalDriver::typeText(editor(), QStringLiteral(" et beurre"));
+    const QStringList before = shown();
+    const QString question =
+        QStringLiteral("Le texte a des modifications qui n'ont pas été enregistrées.\n\n"
+                       "Ouvrir « %1 » à sa place, sans les enregistrer ?")
+            .arg(plain);
+    for (const Button answer : {Button::No, Button::Yes}) {
+        ModalDriver driver;
+        driver.then(ModalDriver::click(answer));
+        drop(editor()->viewport(), localFiles({plain}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.finished(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(driver.texts(), QStringList{question});
+        ASSERT_EQ(driver.seen().size(), 1);
+        EXPECT_EQ(driver.seen()[0].icon, QMessageBox::Question);
+        if (answer == Button::No) {
+            EXPECT_EQ(shown(), before);
+        }
+    }
+    EXPECT_EQ(window->title(), plain);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("pain"));
+    // Once the file is shown there is nothing unsaved: the next drop asks nothing.
+    writeBytes(plain, "lait");
+    ModalDriver driver;
+    drop(editor()->viewport(), localFiles({plain}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor()->toPlainText() == QStringLiteral("lait"); }));
+    EXPECT_EQ(driver.problems(), QString());
 }
 
 TEST_F(ArrivingFilesTest, ADraggedTextIsStillTypedIn)
@@ -175,6 +237,49 @@ TEST_F(ArrivingFilesTest, TheCommandLinesFileIsLoadedAsADropWouldBe)
     EXPECT_EQ(window->title(), document);
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Chère amie,"));
     EXPECT_TRUE(entry("mnuenr")->isEnabled());
+}
+
+// The path as typed or as a file manager spells it names the document the
+// password was recorded for: the window asks for it before the text shows.
+TEST_F(ArrivingFilesTest, ASpellingOfAProtectedPathAsksForItsPassword)
+{
+    const QString folder = makeDir(QStringLiteral("dossier/sous"));
+    const QString document = path(QStringLiteral("dossier/coffre.sec"));
+    writeBytes(document, securedBytes("Le code est 4711"));
+    ASSERT_TRUE(PasswordStore(temp.storePath()).write(document, QStringLiteral("Sésame")).ok);
+    const std::function<void()> arrivals[] = {
+        [&] {
+            window->openFile(CommandLine::parse(QStringLiteral("clorvane"),
+                                                {QStringLiteral("./../coffre.sec")}, folder)
+                                 .file);
+        },
+        [&] {
+            window->openFile(CommandLine::parse(QStringLiteral("clorvane"),
+                                                {QStringLiteral("sous//..//coffre.sec")},
+                                                path(QStringLiteral("dossier")))
+                                 .file);
+        },
+        [&] {
+            drop(editor()->viewport(),
+                 {QUrl(QStringLiteral("file://") + folder + QStringLiteral("/.././/coffre.sec"))});
+        },
+    };
+    for (const auto& arrive : arrivals) {
+        window->setTitle(QStringLiteral("Clorvane"));
+        editor()->setPlainText(QStringLiteral("brouillon"));
+        QString shownDuringPrompt;
+        ModalDriver driver;
+        driver.then(ModalDriver::click(Button::Ok)).then([&](QWidget* prompt) {
+            shownDuringPrompt = editor()->toPlainText();
+            ModalDriver::type(QStringLiteral("Sésame"))(prompt);
+        });
+        arrive();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.finished(); }));
+        EXPECT_EQ(driver.problems(), QString());
+        EXPECT_EQ(shownDuringPrompt, QStringLiteral("brouillon"));
+        EXPECT_EQ(window->title(), document);
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Le code est 4711"));
+    }
 }
 
 } // namespace

@@ -47,12 +47,28 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     ::testing::Values(
         Case{"Nothing", {}, Action::ShowWindow, {}},
-        // Made absolute, and otherwise used as the string it is: the store key
-        // of a document is its path as given.
+        // Named as the file dialog names it, absolute and clean, so that the
+        // store key is the one a save or a Load from the dialog recorded.
         Case{"RelativeFile",
              {QStringLiteral("notes/../a.sec")},
              Action::ShowWindow,
-             QStringLiteral("/home/léa/notes/../a.sec")},
+             QStringLiteral("/home/léa/a.sec")},
+        Case{"DotSlash",
+             {QStringLiteral("./a.sec")},
+             Action::ShowWindow,
+             QStringLiteral("/home/léa/a.sec")},
+        Case{"UpFromTheFolder",
+             {QStringLiteral("../a.sec")},
+             Action::ShowWindow,
+             QStringLiteral("/home/a.sec")},
+        Case{"DoubledSeparators",
+             {QStringLiteral("dir//a.sec")},
+             Action::ShowWindow,
+             QStringLiteral("/home/léa/dir/a.sec")},
+        Case{"AbsoluteWithDots",
+             {QStringLiteral("//tmp/./x/../a.sec")},
+             Action::ShowWindow,
+             QStringLiteral("/tmp/a.sec")},
         Case{"AbsoluteFile",
              {QStringLiteral("/tmp/a b.txt")},
              Action::ShowWindow,
@@ -61,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
              {QStringLiteral("file:///tmp/caf%C3%A9.sec")},
              Action::ShowWindow,
              QStringLiteral("/tmp/café.sec")},
+        Case{"LocalhostAddress",
+             {QStringLiteral("file://localhost/tmp/./a.sec")},
+             Action::ShowWindow,
+             QStringLiteral("/tmp/a.sec")},
+        Case{"AddressOfAnotherComputer",
+             {QStringLiteral("file://serveur.example.org/tmp/a.sec")},
+             Action::Refuse,
+             QStringLiteral("./clorvane : « file://serveur.example.org/tmp/a.sec » n'est pas un "
+                            "fichier de cet ordinateur ; rien n'a été ouvert\n")},
         Case{"DashIsAFile",
              {QStringLiteral("-")},
              Action::ShowWindow,
@@ -95,5 +120,38 @@ INSTANTIATE_TEST_SUITE_P(
              QStringLiteral("./clorvane : un seul fichier peut être ouvert à la fois, et 2 ont "
                             "été donnés ; rien n'a été ouvert\n")}),
     CaseName());
+
+// Before Qt has started (without a display) the program takes Qt's own options
+// out itself, with their values, so that the rest is judged as it will be once
+// Qt has taken them.
+TEST(CommandLineQtOptions, AreTakenOutWithTheirValues)
+{
+    const struct {
+        QStringList arguments;
+        QStringList left;
+    } cases[] = {
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("a.sec")},
+         {QStringLiteral("a.sec")}},
+        {{QStringLiteral("--style"), QStringLiteral("Fusion"), QStringLiteral("-reverse"),
+          QStringLiteral("--aide")},
+         {QStringLiteral("--aide")}},
+        {{QStringLiteral("-style=Fusion"), QStringLiteral("-qmljsdebugger=port:1234"),
+          QStringLiteral("a.sec"), QStringLiteral("b.txt")},
+         {QStringLiteral("a.sec"), QStringLiteral("b.txt")}},
+        // Not Qt's: left to be judged.
+        {{QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("--help"),
+          QStringLiteral("-dialogs"), QStringLiteral("xp")},
+         {QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("--help"),
+          QStringLiteral("-dialogs"), QStringLiteral("xp")}},
+        // A value Qt would take is never a file, even one missing at the end.
+        {{QStringLiteral("a.sec"), QStringLiteral("-session")}, {QStringLiteral("a.sec")}},
+        {{QStringLiteral("--"), QStringLiteral("-reverse")},
+         {QStringLiteral("--"), QStringLiteral("-reverse")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(CommandLine::withoutQtOptions(c.arguments), c.left);
+    }
+}
 
 } // namespace

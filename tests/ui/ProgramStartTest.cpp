@@ -112,23 +112,42 @@ TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplayAndEnd)
     }
 }
 
+// With a display or without one: the arguments are judged first. Qt's own
+// options, and their values, are never taken for files.
 TEST(ProgramStartTest, AnUnknownOptionOrTwoFilesEndItBeforeAnyWindow)
 {
     TempDir temp;
-    QProcessEnvironment environment = withoutDisplay(temp);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment withDisplay = withoutDisplay(temp);
+    withDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QStringList cases[] = {
         {QStringLiteral("--aide")},
         {QStringLiteral("a.sec"), QStringLiteral("b.txt")},
+        {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("a.sec"),
+         QStringLiteral("-reverse"), QStringLiteral("b.txt")},
+        {QStringLiteral("-reverse"), QStringLiteral("--bogus")},
+        {QStringLiteral("file://serveur.example.org/tmp/a.sec")},
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const Finished run = runToEnd(QStringLiteral(CLORVANE_EXECUTABLE), arguments, environment);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains(QStringLiteral(CLORVANE_EXECUTABLE " : ")))
-            << run.err.toStdString();
-        EXPECT_EQ(run.out, QString());
+    for (const bool display : {true, false}) {
+        for (const QStringList& arguments : cases) {
+            SCOPED_TRACE((display ? "with a display: " : "without a display: ") +
+                         arguments.join(u' ').toStdString());
+            const Finished run = runToEnd(QStringLiteral(CLORVANE_EXECUTABLE), arguments,
+                                          display ? withDisplay : withoutDisplay(temp));
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.err.startsWith(QStringLiteral(CLORVANE_EXECUTABLE " : ")))
+                << run.err.toStdString();
+            EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+            EXPECT_EQ(run.out, QString());
+        }
     }
+    // One file and Qt's options are no reason to refuse: without a display it
+    // is the display that is missing.
+    const Finished run =
+        runToEnd(QStringLiteral(CLORVANE_EXECUTABLE),
+                 {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("a.sec")},
+                 withoutDisplay(temp));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("aucun écran graphique"))) << run.err.toStdString();
 }
 
 TEST(ProgramStartTest, WithADisplayItShowsTheWindowAndKeepsRunning)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCodePage.h"
-#include "DocumentEditor.h"
-#include "LongLines.h"
+#include "editor/DocumentEditor.h"
+#include "editor/EditorTextCodec.h"
 #include "WindowFixture.h"
 
 #include <QTextBlock>
@@ -17,6 +17,9 @@
 // the earlier document as it was, edits and undo included.
 namespace {
 
+// The editor's own policy: the window's editor is made with it.
+const qsizetype Longest = LongLines().longest();
+
 // Every line end, short lines and lines longer than a paragraph may be, a
 // line of exactly the longest length, code-page letters.
 QString mixedText()
@@ -30,8 +33,8 @@ QString mixedText()
     const QString ends[] = {QStringLiteral("\n"), QString(QChar(QChar::LineSeparator)),
                             QStringLiteral("\r")};
     for (int line = 0; line < 60; ++line) {
-        const int length = line % 7 == 0    ? int(LongLines::Longest) * 3 + int(next(500))
-                           : line % 11 == 0 ? int(LongLines::Longest)
+        const int length = line % 7 == 0    ? int(Longest) * 3 + int(next(500))
+                           : line % 11 == 0 ? int(Longest)
                                             : int(next(90));
         for (int i = 0; i < length; ++i)
             text += QChar(i % 13 == 12 && line % 2 ? u' ' : char16_t(u'a' + next(26)));
@@ -89,7 +92,7 @@ protected:
         EXPECT_EQ(firstDifference(DocumentCodePage::fromEditorText(pieces), bytes), -1) << what;
         for (QTextBlock block = editor()->document()->begin(); block.isValid();
              block = block.next())
-            ASSERT_LE(block.length() - 1, LongLines::Longest) << what;
+            ASSERT_LE(block.length() - 1, Longest) << what;
     }
 };
 
@@ -113,11 +116,11 @@ TEST_F(TextInPieces, TheTextIsReadInPiecesOfTheirSizeAndEditedAsAnyOther)
     ASSERT_TRUE(editor()->setDocumentTextInPieces(piecesOf(text, 70000)));
     int pieces = 0;
     ASSERT_TRUE(editor()->documentTextPieces([&](QStringView piece) {
-        EXPECT_LE(piece.size(), DocumentEditor::TextPieceSize + LongLines::Longest + 1);
+        EXPECT_LE(piece.size(), EditorTextCodec::PieceSize + Longest + 1);
         ++pieces;
         return true;
     }));
-    EXPECT_GE(pieces, text.size() / (DocumentEditor::TextPieceSize + LongLines::Longest + 1));
+    EXPECT_GE(pieces, text.size() / (EditorTextCodec::PieceSize + Longest + 1));
     // A key after the Load is an edit of the new document, and undoes.
     editor()->setFocus();
     QTest::keyClick(editor(), Qt::Key_X);
@@ -125,15 +128,15 @@ TEST_F(TextInPieces, TheTextIsReadInPiecesOfTheirSizeAndEditedAsAnyOther)
     QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
     expectHolds(text, "the key undone");
     // A long line typed in is still split by the document that took the text.
-    const QString typed(LongLines::Longest * 2, u'k');
-    editor()->insertPlainText(typed);
+    const QString typed(Longest * 2, u'k');
+    editor()->typeOver(editor()->textCursor(), typed);
     QCoreApplication::processEvents();
     expectHolds(typed + text, "typed after the Load");
 }
 
 TEST_F(TextInPieces, ALoadGivenUpMidwayLeavesTheEarlierDocumentAsItWas)
 {
-    const QString earlier = QStringLiteral("avant\r") + QString(LongLines::Longest * 2, u'a');
+    const QString earlier = QStringLiteral("avant\r") + QString(Longest * 2, u'a');
     window->setEditorText(earlier);
     editor()->setFocus();
     QTest::keyClick(editor(), Qt::Key_B);

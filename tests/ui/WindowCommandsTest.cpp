@@ -64,6 +64,26 @@ TEST_F(WindowCommandsTest, SaveEntryWritesTheEditedTextOverTheLoadedDocument)
     EXPECT_EQ(window->title(), document);
 }
 
+// A letter pasted as the letter and a combining mark, as some programs and
+// file systems give it, is saved as the page's letter, with no question.
+TEST_F(WindowCommandsTest, APastedDecomposedLetterIsSavedAsThePagesLetter)
+{
+    const QString document = path(QStringLiteral("lettre.sec"));
+    writeBytes(document, securedBytes("avant"));
+    window->openFile(document);
+    ASSERT_EQ(window->title(), document);
+    auto* editor = control<QPlainTextEdit>("Text1");
+    editor->selectAll();
+    editor->insertPlainText(QStringLiteral("e\u0301te\u0301 a\u0300 Orle\u0301ans"));
+    ModalDriver driver; // any question is a failure
+    entry("mnuenr")->trigger();
+
+    EXPECT_EQ(driver.problems(), QString());
+    EXPECT_TRUE(driver.seen().isEmpty());
+    EXPECT_EQ(readBytes(document), securedBytes("\xE9t\xE9 \xE0 Orl\xE9"
+                                                "ans"));
+}
+
 // Qt reads "[*]" in a window title as the place of its "modified" mark. A
 // document whose path holds it is named exactly by the caption the platform
 // shows, and title() gives back the path that Save then writes to.

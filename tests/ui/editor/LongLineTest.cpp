@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentCodePage.h"
-#include "LongLines.h"
+#include "editor/LongLines.h"
 #include "WindowFixture.h"
 
 #include <QAccessible>
@@ -106,7 +106,8 @@ TEST_F(LongLine, IsHeldInParagraphsAndWrittenBackByteForByteAfterEditsInItsMiddl
     const std::vector<int> at = joins();
     ASSERT_GE(at.size(), 3u) << "the line is held in pieces";
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        EXPECT_LE(block.length(), LongLines::Longest + 1) << "paragraph " << block.blockNumber();
+        EXPECT_LE(block.length(), LongLines::DefaultLongest + 1)
+            << "paragraph " << block.blockNumber();
 
     // A character typed in a piece's middle; Backspace twice just after a
     // join, Delete just before one, Backspace at the start of a piece: each
@@ -204,7 +205,8 @@ TEST_F(LongLine, CopyAcrossJoinsGivesTheCharactersAlone)
     editor()->paste();
     EXPECT_EQ(savedBytes(), bytes + line.mid(from, to - from) + pasted);
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        EXPECT_LE(block.length(), LongLines::Longest + 1) << "paragraph " << block.blockNumber();
+        EXPECT_LE(block.length(), LongLines::DefaultLongest + 1)
+            << "paragraph " << block.blockNumber();
 }
 
 TEST_F(LongLine, CursorKeysCrossJoinsAsTheyCrossCharacters)
@@ -244,7 +246,8 @@ TEST_F(LongLine, APieceGrownPastItsLimitIsSplitInTheSameUndoStep)
     editor()->paste();
     editor()->paste();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        EXPECT_LE(block.length(), LongLines::Longest + 1) << "paragraph " << block.blockNumber();
+        EXPECT_LE(block.length(), LongLines::DefaultLongest + 1)
+            << "paragraph " << block.blockNumber();
     QByteArray expected = line;
     expected.insert(at, QByteArray(4000, 'z') + QByteArray(200, 'y') + QByteArray(8000, 'z'));
     EXPECT_EQ(savedBytes(), "avant\n" + expected + "\rapr\xE8s");

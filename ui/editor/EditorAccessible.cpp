@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EditorAccessible.h"
+#include "editor/EditorAccessible.h"
 
-#include "DocumentEditor.h"
-#include "LongLines.h"
+#include "editor/DocumentEditor.h"
 
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,16 +11,38 @@
 
 namespace {
 
+// The area the text is drawn in passes the focus on to the editor, and Qt
+// would announce it as focused too, a second object beside the editor.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
 QAccessibleInterface* editorFactory(const QString&, QObject* object)
 {
     if (auto* editor = qobject_cast<DocumentEditor*>(object))
         return new EditorAccessible(editor);
+    auto* widget = qobject_cast<QWidget*>(object);
+    auto* parent = widget ? qobject_cast<DocumentEditor*>(widget->parentWidget()) : nullptr;
+    if (parent && parent->viewport() == widget)
+        return new ViewportAccessible(widget);
     return nullptr;
 }
 
 } // namespace
 
-EditorAccessible::EditorAccessible(QPlainTextEdit* editor)
+EditorAccessible::EditorAccessible(DocumentEditor* editor)
     : QAccessibleWidget(editor, QAccessible::EditableText)
 {
 }
@@ -36,9 +56,26 @@ void EditorAccessible::install()
     Q_UNUSED(installed);
 }
 
-QPlainTextEdit* EditorAccessible::editor() const
+void EditorAccessible::announce(DocumentEditor* editor, int offset, const QString& removed,
+                                const QString& inserted)
 {
-    return static_cast<QPlainTextEdit*>(widget());
+    if (!QAccessible::isActive() || (removed.isEmpty() && inserted.isEmpty()))
+        return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(editor, offset, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(editor, offset, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(editor, offset, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+DocumentEditor* EditorAccessible::editor() const
+{
+    return static_cast<DocumentEditor*>(widget());
 }
 
 void* EditorAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -70,41 +107,14 @@ QString EditorAccessible::text(QAccessible::Text type) const
     return QAccessibleWidget::text(type);
 }
 
-void EditorAccessible::refreshJoins() const
-{
-    const QTextDocument* document = editor()->document();
-    if (m_revision == document->revision())
-        return;
-    m_revision = document->revision();
-    m_joinPositions.clear();
-    m_joinOffsets.clear();
-    // A document that never had a join (nor another line end) has no join to
-    // look for: offsets are positions, and a key typed need not cross every
-    // paragraph.
-    const auto* longLines = editor()->findChild<const LongLines*>();
-    if (longLines && !longLines->readByParagraph())
-        return;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (LineEndEditing::endsInJoin(block)) {
-            const int position = block.position() + block.length() - 1;
-            m_joinOffsets.push_back(position - int(m_joinPositions.size()));
-            m_joinPositions.push_back(position);
-        }
-    }
-}
-
 int EditorAccessible::offsetOf(int position) const
 {
-    refreshJoins();
-    const auto before = std::lower_bound(m_joinPositions.begin(), m_joinPositions.end(), position);
-    return position - int(before - m_joinPositions.begin());
+    return editor()->lines().offsetOf(position);
 }
 
 int EditorAccessible::positionOf(int offset) const
 {
-    refreshJoins();
-    const auto before = std::lower_bound(m_joinOffsets.begin(), m_joinOffsets.end(), offset);
-    return offset + int(before - m_joinOffsets.begin());
+    return editor()->lines().positionOf(offset);
 }
 
 void EditorAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
@@ -160,16 +170,12 @@ void EditorAccessible::setCursorPosition(int position)
 
 QString EditorAccessible::text(int startOffset, int endOffset) const
 {
-    const int end = editor()->document()->characterCount() - 1;
-    QTextCursor cursor(editor()->document());
-    cursor.setPosition(std::clamp(positionOf(startOffset), 0, end));
-    cursor.setPosition(std::clamp(positionOf(endOffset), 0, end), QTextCursor::KeepAnchor);
-    return LongLines::copiedText(cursor);
+    return editor()->lines().textBetween(startOffset, endOffset);
 }
 
 int EditorAccessible::characterCount() const
 {
-    return offsetOf(editor()->document()->characterCount() - 1);
+    return editor()->lines().characterCount();
 }
 
 QRect EditorAccessible::characterRect(int offset) const
@@ -226,6 +232,5 @@ void EditorAccessible::replaceText(int startOffset, int endOffset, const QString
     cursor.setPosition(positionOf(startOffset));
     cursor.setPosition(positionOf(endOffset), QTextCursor::KeepAnchor);
     // As a paste: line breaks and long lines go in as the editor takes them.
-    editor()->findChild<LongLines*>()->insertTyped(cursor, text);
-    editor()->setTextCursor(cursor);
+    editor()->typeOver(cursor, text);
 }

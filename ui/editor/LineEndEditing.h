@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QStringView>
-#include <QTextFormat>
+#include "editor/EditorLines.h"
 
-class QTextBlock;
+#include <QStringView>
+
 class QTextCursor;
 
-// The line end of a paragraph of the editor, kept in its block format; the
-// last paragraph's is the one Enter types there. Join: none, a long line goes
-// on in the next paragraph (LongLines).
-enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2, Join = 3 };
-
-// How edits treat line ends, one paragraph per line: an edit changes exactly
-// the bytes of what it inserts and of what it removes.
+// How edits treat line ends, one paragraph per line (EditorLines): an edit
+// changes exactly the bytes of what it inserts and of what it removes.
 //
 // - A removal takes away the characters and line ends it covers, so the line
 //   it joins ends as the last line it reached did: Backspace after a break
@@ -23,25 +18,9 @@ enum class LineEnd { CrLf = 0, Lf = 1, Cr = 2, Join = 3 };
 //   types the line end of the line it is typed in, Shift+Enter a lone LF.
 // - A replacement is a removal, then the insertion in the line that is left.
 //
-// Every edit here is one undo step.
+// Each is made in the edit block going on, or in one of its own; the caller
+// settles the paragraphs (EditorLines::settle) before that block ends.
 namespace LineEndEditing {
-
-inline constexpr int Property = QTextFormat::UserProperty + 1;
-
-// A character the editor takes for a line break: LF, CR, U+2028 or U+2029.
-inline bool isLineBreak(char16_t c)
-{
-    return c <= u'\r' ? (c == u'\n' || c == u'\r')
-                      : (c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
-}
-
-LineEnd lineEndOf(const QTextBlock& block);
-// True when the paragraph goes on in the next one (its line end is a join).
-bool endsInJoin(const QTextBlock& block);
-// The line end of the whole line the paragraph is part of, past its joins.
-LineEnd lineEndOfLine(QTextBlock block);
-// Sets the line end of the cursor's line, in the edit going on.
-void setLineEnd(QTextCursor& cursor, LineEnd lineEnd);
 
 // Removes the cursor's selection; nothing without one.
 void removeSelection(QTextCursor& cursor);

@@ -3,20 +3,25 @@
 
 #include <QAccessibleWidget>
 
-#include <vector>
-
-class QPlainTextEdit;
+class DocumentEditor;
 
 // What assistive technologies read of the editor: its text as the document
-// has it, the joins of its long lines (LongLines) left out, so that offsets,
+// has it, the joins of its long lines left out (EditorLines), so that offsets,
 // the caret, selections and the text between two offsets are those of the
-// characters alone. Installed for every DocumentEditor by install().
+// characters alone; the changes of the text are told in the same offsets
+// (announce). install() puts it, and the stand-in for the area the text is
+// drawn in, in place for every DocumentEditor.
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
 public:
-    explicit EditorAccessible(QPlainTextEdit* editor);
+    explicit EditorAccessible(DocumentEditor* editor);
     static void install();
+
+    // Tells assistive technologies that at `offset` the text `removed` gave
+    // way to `inserted`; nothing when both are empty.
+    static void announce(DocumentEditor* editor, int offset, const QString& removed,
+                         const QString& inserted);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -41,14 +46,7 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
-    QPlainTextEdit* editor() const;
-    // Offsets of the characters alone against positions in the document.
+    DocumentEditor* editor() const;
     int offsetOf(int position) const;
     int positionOf(int offset) const;
-    void refreshJoins() const;
-
-    mutable int m_revision = -1;
-    // The document position of each join, and the offset it is at.
-    mutable std::vector<int> m_joinPositions;
-    mutable std::vector<int> m_joinOffsets;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LineEndEditing.h"
+#include "editor/LineEndEditing.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,43 +14,17 @@ constexpr char16_t EndOfFrame = 0xFDD1;
 
 } // namespace
 
-LineEnd lineEndOf(const QTextBlock& block)
-{
-    return LineEnd(block.blockFormat().intProperty(Property));
-}
-
-bool endsInJoin(const QTextBlock& block)
-{
-    return lineEndOf(block) == LineEnd::Join && block.next().isValid();
-}
-
-LineEnd lineEndOfLine(QTextBlock block)
-{
-    while (endsInJoin(block))
-        block = block.next();
-    const LineEnd end = lineEndOf(block);
-    return end == LineEnd::Join ? LineEnd::CrLf : end;
-}
-
-void setLineEnd(QTextCursor& cursor, LineEnd lineEnd)
-{
-    if (lineEndOf(cursor.block()) == lineEnd)
-        return;
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setProperty(Property, int(lineEnd));
-    cursor.setBlockFormat(format);
-}
-
 void removeSelection(QTextCursor& cursor)
 {
     if (!cursor.hasSelection())
         return;
-    const LineEnd last = lineEndOf(cursor.document()->findBlock(cursor.selectionEnd()));
+    const LineEnd last =
+        EditorLines::lineEndOf(cursor.document()->findBlock(cursor.selectionEnd()));
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     // Whichever paragraph's format the text document kept for the joined
     // line, it ends as the last line the removal reached.
-    setLineEnd(cursor, last);
+    EditorLines::setLineEnd(cursor, last);
     cursor.endEditBlock();
 }
 
@@ -60,14 +34,14 @@ void insertLineBreak(QTextCursor& cursor, LineEnd lineEnd)
     removeSelection(cursor);
     // The paragraph made after the cursor keeps the line's own end; the one
     // before it ends with the new break.
-    const LineEnd own = lineEndOf(cursor.block());
+    const LineEnd own = EditorLines::lineEndOf(cursor.block());
     QTextBlockFormat format = cursor.blockFormat();
-    format.setProperty(Property, int(own));
+    format.setProperty(EditorLines::Property, int(own));
     cursor.insertBlock(format);
-    setLineEnd(cursor, own);
+    EditorLines::setLineEnd(cursor, own);
     QTextCursor before = cursor;
     before.movePosition(QTextCursor::PreviousBlock);
-    setLineEnd(before, lineEnd);
+    EditorLines::setLineEnd(before, lineEnd);
     cursor.endEditBlock();
 }
 
@@ -75,7 +49,7 @@ void insertEnter(QTextCursor& cursor)
 {
     cursor.beginEditBlock();
     removeSelection(cursor);
-    insertLineBreak(cursor, lineEndOfLine(cursor.block()));
+    insertLineBreak(cursor, EditorLines::lineEndOfLine(cursor.block()));
     cursor.endEditBlock();
 }
 
@@ -87,7 +61,7 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
     QString piece;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (!isLineBreak(c)) {
+        if (!EditorLines::isLineBreak(c)) {
             piece.append(c == BeginningOfFrame || c == EndOfFrame
                              ? QChar(QChar::ReplacementCharacter)
                              : QChar(c));
@@ -98,7 +72,7 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         const LineEnd lineEnd =
-            c == QChar::LineSeparator ? LineEnd::Lf : lineEndOfLine(cursor.block());
+            c == QChar::LineSeparator ? LineEnd::Lf : EditorLines::lineEndOfLine(cursor.block());
         insertLineBreak(cursor, lineEnd);
         otherLineEnds = otherLineEnds || lineEnd != LineEnd::CrLf;
     }
@@ -110,7 +84,7 @@ bool insertTyped(QTextCursor& cursor, QStringView text)
 bool needsTyping(QStringView text)
 {
     for (QChar c : text)
-        if (isLineBreak(c.unicode()) || c == BeginningOfFrame || c == EndOfFrame)
+        if (EditorLines::isLineBreak(c.unicode()) || c == BeginningOfFrame || c == EndOfFrame)
             return true;
     return false;
 }
