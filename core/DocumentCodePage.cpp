@@ -1076,11 +1076,16 @@ void EditorTextEncoder::append(QStringView text, QByteArray& out)
 {
     if (text.isEmpty())
         return;
+    const qsizetype at = out.size();
+    out += fromEditorText(text);
+    // Every character the page cannot keep is written as "?": a text whose
+    // bytes hold none has none, and most texts are not looked at again.
+    if (!QByteArrayView(out).sliced(at).contains(Unmappable))
+        return;
     const Unkept unkept = unkeptCharacters(text);
     if (unkept.count > 0 && m_unkept.count == 0)
         m_unkept.first = unkept.first;
     m_unkept.count += unkept.count;
-    out += fromEditorText(text);
 }
 
 } // namespace DocumentCodePage

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <unistd.h>
 #include <vector>
 
@@ -237,6 +238,11 @@ struct GiveUpCase {
     const char* name;
     bool inPlace;
 };
+
+void PrintTo(const GiveUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StreamedSaveGivenUp : public StreamedSave,
                             public ::testing::WithParamInterface<GiveUpCase> {};
