@@ -161,8 +161,11 @@ std::optional<ChildTest::Run> rerunWhereMemoryCanRunOut()
         return std::nullopt;
     QProcessEnvironment parameters;
     QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    // AddressSanitizer keeps freed memory aside for a while (256 MiB by
+    // default), which a run under a limit of address space would count as the
+    // program's own: a save made of many small buffers would seem to want it.
     sanitizer += QLatin1String(sanitizer.isEmpty() ? "" : ":") +
-                 QStringLiteral("allocator_may_return_null=1");
+                 QStringLiteral("allocator_may_return_null=1:quarantine_size_mb=16");
     parameters.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
     return ChildTest::rerunCurrentTest({}, parameters);
 }
