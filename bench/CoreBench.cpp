@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <fcntl.h>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 // Each of our operations is registered beside the operation that bounds it, on
 // the same input, so that the ratio of the two medians is what the table shows.
@@ -110,11 +112,14 @@ void QFileReadAll(benchmark::State& state)
 
 // Both writers are handed a buffer of their own, copied outside the timing,
 // and let it go when they are done: writeSecuredDocument scrambles the buffer
-// it is given and frees it, so the plain write frees its copy too.
+// it is given and frees it, so the plain write frees its copy too. Before
+// each write the machine's dirty pages are written out, so that no write
+// pays for what an earlier one (or an earlier benchmark) left in the cache.
 QByteArray freshCopy(benchmark::State& state, const QByteArray& bytes)
 {
     state.PauseTiming();
     QByteArray copy(bytes.constData(), bytes.size());
+    ::sync();
     state.ResumeTiming();
     return copy;
 }
@@ -139,6 +144,13 @@ void QSaveFileWrite(benchmark::State& state)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             state.SkipWithError("write failed");
+        // The folder is synced too, as the secured write syncs it after its rename.
+        const int folder = ::open(QFile::encodeName(workDir().path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || ::fsync(folder) != 0)
+            state.SkipWithError("folder sync failed");
+        if (folder >= 0)
+            ::close(folder);
     }
     setBytes(state, plain.size());
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sodium.h>
 #include <string>
@@ -39,6 +40,10 @@ void Verify(benchmark::State& state)
         if (!PasswordStore::verify(Password, verifier))
             state.SkipWithError("the password did not verify");
     }
+    // What makes a guess costly is the work the verifier asks, which the row
+    // names: "m=65536,t=2,p=1" for 64 MiB and two passes.
+    const QStringList fields = verifier.split(QLatin1Char('$'));
+    state.SetLabel(fields.size() > 3 ? fields.at(3).toStdString() : std::string("?"));
 }
 
 // Checking a verifier written with the costliest settings the store still

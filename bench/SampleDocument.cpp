@@ -60,3 +60,26 @@ QByteArray sampleDocument(qsizetype size)
     out.truncate(size);
     return out;
 }
+
+QByteArray linesOf80(qsizetype size, QByteArrayView lineEnd)
+{
+    constexpr qsizetype Line = 80;
+    QByteArray out;
+    out.reserve(size + Line);
+    std::uint32_t seed = 4242;
+    QByteArray line;
+    while (out.size() < size) {
+        line.clear();
+        while (line.size() < Line) {
+            seed = seed * 1103515245u + 12345u;
+            const std::string_view word = Words[(seed >> 16) % Words.size()];
+            line.append(word.data(), static_cast<qsizetype>(word.size()));
+            line.append(' ');
+        }
+        line.truncate(Line);
+        out.append(line);
+        out.append(lineEnd);
+    }
+    out.truncate(size);
+    return out;
+}

@@ -120,6 +120,7 @@ QString storeFailure(const FileError& error)
     case Kind::NoSafetyCopy:
     case Kind::WrittenInPart:
     case Kind::Busy:
+    case Kind::GivenUp:
         break;
     }
     return withLeftover(error.reason.isEmpty()

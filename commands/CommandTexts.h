@@ -92,6 +92,11 @@ inline const QString SaveBusy = QStringLiteral(
     "autre fenêtre ou un autre programme.\n\nRien n'a été écrit ; réessayez dans un instant.");
 inline const QString TooShort = QStringLiteral(
     "Le fichier « %1 » n'est pas un document sécurisé : il est trop court pour en contenir un.");
+// What a long Load or Save shows while it runs; %1 is the path.
+inline const QString Loading = QStringLiteral("Chargement de « %1 »…");
+inline const QString Saving = QStringLiteral("Enregistrement de « %1 »…");
+inline const QString Checking = QStringLiteral("Vérification du texte avant l'enregistrement…");
+
 inline const QString NoDocumentToSave =
     QStringLiteral("Ce texte n'est encore lié à aucun fichier.\n"
                    "Utilisez « Enregistrer Sous » du menu Fichier pour choisir où l'enregistrer.");

@@ -14,6 +14,7 @@
 
 #include <QScopeGuard>
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -52,29 +53,43 @@ QString DocumentCommands::dialogPath(const QString& path, const QString& folder)
 void DocumentCommands::load(const QString& path)
 {
     // Every failed step ends the Load at once; the restores and wipes of the
-    // steps are done before the window is told.
-    if (const std::optional<QString> failure = loadSteps(dialogPath(path)))
-        abandonLoad(*failure);
+    // steps are done before the window is told. A Load the user cancelled
+    // changes nothing: the window gets its title back.
+    const QString previousTitle = m_window.title();
+    const std::optional<LoadFailure> failure = loadSteps(dialogPath(path));
+    if (failure && failure->cancelled)
+        m_window.setTitle(previousTitle);
+    else if (failure)
+        abandonLoad(failure->message);
 }
 
-std::optional<QString> DocumentCommands::loadSteps(const QString& path)
+std::optional<DocumentCommands::LoadFailure> DocumentCommands::loadSteps(const QString& path)
 {
     DocumentFiles::SecuredDocument document;
     // The unscrambled text goes to the editor or is wiped: a protected document
     // whose password was not given must not linger in freed memory.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.text.bytes); });
+    bool cancelled = false;
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readSecuredDocumentWithLineEnd(path);
+        std::unique_ptr<WorkProgress> progress =
+            m_window.startWork(CommandTexts::Loading.arg(path));
+        // The read cannot stop midway; a cancel during it ends the Load after it.
+        document =
+            DocumentFiles::readSecuredDocumentWithLineEnd(path, [&](qint64 done, qint64 total) {
+                cancelled = cancelled || !progress->advance(done, total * ReadShare);
+            });
     }
+    if (cancelled)
+        return LoadFailure{{}, true};
     // A file too short to hold its line end is named and gated like any other,
     // and fails only where its text would be shown.
     const bool tooShort = document.text.error.kind == FileError::Kind::TooShort;
     if (!document.text.ok && !tooShort)
-        return CommandMessages::readFailure(document.text.error);
+        return LoadFailure{CommandMessages::readFailure(document.text.error), false};
 
-    // Given up at the password, or for want of memory, a Load leaves the
-    // secured document's state as it found it; any other failure undoes nothing.
+    // Given up at the password, cancelled or for want of memory, a Load leaves
+    // the secured document's state as it found it; any other failure undoes nothing.
     auto keepDocumentKey = restoreDocumentKeyOnExit(m_state);
     nameLoadedDocument(path);
 
@@ -82,16 +97,23 @@ std::optional<QString> DocumentCommands::loadSteps(const QString& path)
     if (gate.outcome == GateDecision::Outcome::StoreUnread)
         keepDocumentKey.dismiss();
     if (!gate.opens())
-        return gate.refusal;
+        return LoadFailure{gate.refusal, false};
     m_state.PassWord = gate.verifier;
 
     if (tooShort) {
         keepDocumentKey.dismiss();
-        return CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}});
+        return LoadFailure{
+            CommandMessages::readFailure({FileError::Kind::TooShort, m_state.DocPath, {}}), false};
     }
     const qint64 fileSize = document.text.bytes.size() + document.lineEnd.size();
-    if (!showDocument(document.text.bytes))
-        return CommandMessages::notShownForMemory(m_state.DocPath, fileSize);
+    switch (showDocument(document.text.bytes, CommandTexts::Loading.arg(path))) {
+    case Shown::Yes:
+        break;
+    case Shown::Cancelled:
+        return LoadFailure{{}, true};
+    case Shown::NoMemory:
+        return LoadFailure{CommandMessages::notShownForMemory(m_state.DocPath, fileSize), false};
+    }
     keepDocumentKey.dismiss();
     // Taken only by a Load that goes through: one given up leaves the ending
     // of the document the editor still holds.
@@ -177,10 +199,18 @@ void DocumentCommands::open(const QString& given)
     ReadResult document;
     // A file kept behind its password is not left in freed memory either.
     const auto wipeDocument = qScopeGuard([&] { SecretText::wipe(document.bytes); });
+    bool cancelled = false;
     {
         BusyScope busy(m_window);
-        document = DocumentFiles::readPlainDocument(path);
+        std::unique_ptr<WorkProgress> progress =
+            m_window.startWork(CommandTexts::Loading.arg(path));
+        // As Load's read, it cannot stop midway; a cancel ends Ouvrir after it.
+        document = DocumentFiles::readPlainDocument(path, [&](qint64 done, qint64 total) {
+            cancelled = cancelled || !progress->advance(done, total * ReadShare);
+        });
     }
+    if (cancelled)
+        return;
     if (!document.ok) {
         m_dialogs.messageBox(CommandMessages::readFailure(document.error), Buttons::Ok,
                              Icon::Warning);
@@ -208,8 +238,15 @@ void DocumentCommands::open(const QString& given)
                              Icon::Warning);
     else if (!gate.opens())
         return refuse(gate.refusal);
-    if (!showDocument(document.bytes))
-        return refuse(CommandMessages::notShownForMemory(key, document.bytes.size()));
+    const qint64 fileSize = document.bytes.size();
+    switch (showDocument(document.bytes, CommandTexts::Loading.arg(path))) {
+    case Shown::Yes:
+        break;
+    case Shown::Cancelled:
+        return refuse(QString());
+    case Shown::NoMemory:
+        return refuse(CommandMessages::notShownForMemory(key, fileSize));
+    }
     // A plain file has no stored line end: a Save of it, even to the file last
     // loaded, ends it in CR LF.
     m_state.LineEndPath.clear();
@@ -217,23 +254,37 @@ void DocumentCommands::open(const QString& given)
     m_state.PlainPath = key;
 }
 
-bool DocumentCommands::showDocument(QByteArray& bytes)
+DocumentCommands::Shown DocumentCommands::showDocument(QByteArray& bytes, const QString& label)
 {
     BusyScope busy(m_window);
-    QString text;
-    // The editor text takes twice the bytes' room: a document that the memory
-    // left could hold once may not get it.
+    std::unique_ptr<WorkProgress> progress = m_window.startWork(label);
+    const qint64 total = bytes.size();
+    // Each slice is decoded, handed to the editor and wiped, and its memory
+    // given back, so that the bytes, their text and the document are never
+    // held whole at once.
+    qsizetype released = 0;
+    const DocumentFiles::EditorTextSource pieces = [&](const DocumentFiles::TextPiece& piece) {
+        return DocumentCodePage::toEditorTextInPieces(bytes, [&](QStringView text,
+                                                                 qsizetype decoded) {
+            if (!piece(text))
+                return false;
+            SecretText::wipeAndRelease(bytes, released, decoded);
+            released = decoded;
+            return progress->advance(total + (ReadShare - 1) * qint64(decoded), total * ReadShare);
+        });
+    };
+    // Qt's text document is not left in a state to go on with when an
+    // allocation fails inside it; the slices and the bytes are guarded.
+    bool shown = false;
     try {
-        text = DocumentCodePage::toEditorText(bytes);
+        shown = m_window.setEditorTextInPieces(pieces);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Shown::NoMemory;
     }
-    // The bytes of a large document are let go before the editor builds its
-    // own copy of the text. That copy is not guarded: Qt's text document is
-    // not left in a state to go on with when an allocation fails inside it.
+    if (!shown)
+        return Shown::Cancelled;
     bytes = QByteArray();
-    m_window.setEditorText(std::move(text));
-    return true;
+    return Shown::Yes;
 }
 
 void DocumentCommands::save()
@@ -248,8 +299,7 @@ void DocumentCommands::save()
         m_dialogs.messageBox(CommandTexts::ScramblePlainFile.arg(path), Buttons::YesNoDefaultNo,
                              Icon::Warning) != Answer::Yes)
         return;
-    if (!acceptUnkeptCharacters())
-        return;
     const bool loaded = !m_state.LineEndPath.isEmpty() && path == m_state.LineEndPath;
-    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf);
+    saveEditorText(path, loaded ? QByteArrayView(m_state.LineEnd) : DocumentFiles::CrLf, {},
+                   AskUnkept::Yes);
 }

@@ -52,8 +52,14 @@ private:
     // the window, for a command that has not done so itself.
     enum class PaintTitle { AlreadyDone, BeforeAsking };
 
-    // The steps of a Load of `path`; what to show when one of them fails.
-    std::optional<QString> loadSteps(const QString& path);
+    // How a Load ended that did not show its document: what to show, or that
+    // the user cancelled it, which changes nothing.
+    struct LoadFailure {
+        QString message;
+        bool cancelled = false;
+    };
+    // The steps of a Load of `path`; how it ended when the text is not shown.
+    std::optional<LoadFailure> loadSteps(const QString& path);
     // Shows the Load dialog; false when it is cancelled.
     bool chooseSecuredDocument(OpenFileDialog& comm);
     // Names the chosen file in the title and in DocPath, and lets the title paint.
@@ -65,8 +71,13 @@ private:
     // message and asks until the answer verifies against the entry read again.
     // An entry that no answer could verify is refused before anything is asked.
     GateDecision passwordGate(const QString& key, PaintTitle paint);
-    // Puts a read document's bytes into the editor as text, and lets the bytes
-    // go. False, with the editor and `bytes` untouched, when the text cannot
-    // get its memory.
-    bool showDocument(QByteArray& bytes);
+    // The share of a Load's progress the read takes: one part in ReadShare,
+    // the rest building the text.
+    static constexpr qint64 ReadShare = 10;
+    enum class Shown { Yes, Cancelled, NoMemory };
+    // Puts a read document's bytes into the editor as text, a slice at a time,
+    // wiping and letting go of each slice once it is in; `label` names the
+    // work while it runs. Cancelled by the user or without memory for the
+    // text, the editor keeps its earlier text and `bytes` is left to wipe.
+    Shown showDocument(QByteArray& bytes, const QString& label);
 };

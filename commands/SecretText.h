@@ -10,4 +10,8 @@
 namespace SecretText {
 void wipe(QByteArray& bytes);
 void wipe(QString& text);
+// Wipes bytes [from, to) of a buffer of this code's alone that is never read
+// there again, and gives the whole pages among them back to the system, so
+// that a large buffer read from its start takes less memory as it goes.
+void wipeAndRelease(QByteArray& bytes, qsizetype from, qsizetype to);
 } // namespace SecretText

@@ -13,34 +13,26 @@
 
 #include <QFileInfo>
 
+#include <memory>
 #include <new>
-#include <optional>
 
 namespace {
 
-// The editor's text as the document's bytes, or nothing when either cannot
-// get its memory: the text taken out of the editor is a copy of two bytes a
-// character, and the bytes are given room for two a character (a line end may
-// take two).
-std::optional<QByteArray> documentBytes(const DocumentWindow& window)
+// The editor's text a piece at a time, with the progress told after each
+// piece; it gives up when the user cancels.
+DocumentFiles::EditorTextSource piecesWithProgress(const DocumentWindow& window,
+                                                   std::unique_ptr<WorkProgress>& progress)
 {
-    try {
-        return DocumentCodePage::fromEditorText(window.editorText());
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
-// The characters of the editor's text that the code page cannot keep; none
-// when the copy of the text cannot get its memory, so that the save goes on to
-// say it cannot be written for want of memory.
-DocumentCodePage::Unkept unkeptCharacters(const DocumentWindow& window)
-{
-    try {
-        return DocumentCodePage::unkeptCharacters(window.editorText());
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return [&window, &progress](const DocumentFiles::TextPiece& piece) {
+        const qint64 total = window.editorTextSize();
+        qint64 done = 0;
+        return window.editorTextPieces([&](QStringView text) {
+            if (!piece(text))
+                return false;
+            done += text.size();
+            return !progress || progress->advance(done, total);
+        });
+    };
 }
 
 } // namespace
@@ -55,7 +47,8 @@ WindowCommands::WindowCommands(DocumentState& state, DocumentWindow& window, Use
 }
 
 bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
-                                    const FileReplace::BeforeItTakesThePlace& before)
+                                    const FileReplace::BeforeItTakesThePlace& before,
+                                    AskUnkept askUnkept)
 {
     // The store holds every document's verifier: a document written over it
     // would take away every password.
@@ -64,24 +57,39 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
                              UserDialogs::Icon::Warning);
         return false;
     }
-    std::optional<QByteArray> bytes;
+    // One pass over the editor's text encodes, counts and writes it; the
+    // question about unkept characters comes once it is in the new file,
+    // before that takes the earlier one's place.
     WriteResult written;
     {
         BusyScope busy(m_window);
-        bytes = documentBytes(m_window);
-        if (bytes)
-            written = DocumentFiles::writeSecuredDocument(path, std::move(*bytes), lineEnd, before);
-    }
-    // Nothing was written: the file is as it was, and the document stays in
-    // the editor to be saved once memory is freed.
-    if (!bytes) {
-        m_dialogs.messageBox(CommandMessages::notSavedForMemory(path, QFileInfo::exists(path)),
-                             UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
-        return false;
+        std::unique_ptr<WorkProgress> progress = m_window.startWork(CommandTexts::Saving.arg(path));
+        const DocumentFiles::AcceptUnkept accept = [&](const DocumentCodePage::Unkept& unkept) {
+            if (askUnkept == AskUnkept::No)
+                return true;
+            progress.reset();
+            m_window.setBusy(false);
+            const bool yes = askAboutUnkept(unkept);
+            m_window.setBusy(true);
+            return yes;
+        };
+        try {
+            written = DocumentFiles::writeSecuredText(path, piecesWithProgress(m_window, progress),
+                                                      lineEnd, accept, before);
+        } catch (const std::bad_alloc&) {
+            written.error.kind = FileError::Kind::OutOfMemory;
+        }
     }
     if (!written.ok) {
-        m_dialogs.messageBox(CommandMessages::writeFailure(written.error), UserDialogs::Buttons::Ok,
-                             UserDialogs::Icon::Warning);
+        // Nothing was written: the file is as it was, and the document stays
+        // in the editor to be saved once memory is freed.
+        if (written.error.kind == FileError::Kind::OutOfMemory)
+            m_dialogs.messageBox(CommandMessages::notSavedForMemory(path, QFileInfo::exists(path)),
+                                 UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
+        // Cancelled or declined: the user knows, and the earlier file is whole.
+        else if (written.error.kind != FileError::Kind::GivenUp)
+            m_dialogs.messageBox(CommandMessages::writeFailure(written.error),
+                                 UserDialogs::Buttons::Ok, UserDialogs::Icon::Warning);
         return false;
     }
     // The loaded file now ends as written (a panel save over it ends it in CR LF).
@@ -96,13 +104,26 @@ bool WindowCommands::saveEditorText(const QString& path, QByteArrayView lineEnd,
 
 bool WindowCommands::acceptUnkeptCharacters()
 {
-    DocumentCodePage::Unkept unkept;
+    DocumentCodePage::EditorTextEncoder counter;
+    bool counted = false;
     {
         BusyScope busy(m_window);
-        unkept = unkeptCharacters(m_window);
+        std::unique_ptr<WorkProgress> progress = m_window.startWork(CommandTexts::Checking);
+        QByteArray scratch;
+        counted = piecesWithProgress(m_window, progress)([&](QStringView piece) {
+            counter.encode(piece, scratch);
+            scratch.resize(0);
+            return true;
+        });
+        counter.finish(scratch);
     }
-    if (unkept.count == 0)
-        return true;
+    if (!counted)
+        return false;
+    return counter.unkept().count == 0 || askAboutUnkept(counter.unkept());
+}
+
+bool WindowCommands::askAboutUnkept(const DocumentCodePage::Unkept& unkept)
+{
     return m_dialogs.messageBox(CommandMessages::unkeptCharacters(unkept.count, unkept.first),
                                 UserDialogs::Buttons::YesNoDefaultNo,
                                 UserDialogs::Icon::Warning) == UserDialogs::Answer::Yes;

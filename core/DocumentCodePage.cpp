@@ -994,4 +994,56 @@ bool useKernel(Kernel kernel)
     return true;
 }
 
+bool toEditorTextInPieces(QByteArrayView document,
+                          const std::function<bool(QStringView text, qsizetype decoded)>& piece,
+                          qsizetype slice)
+{
+    slice = std::max<qsizetype>(slice, 2);
+    for (qsizetype at = 0; at < document.size();) {
+        qsizetype end = std::min(at + slice, document.size());
+        if (end < document.size() && document[end - 1] == '\r' && document[end] == '\n')
+            ++end;
+        if (!piece(toEditorText(document.sliced(at, end - at)), end))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
+{
+    // The sequence left open by the pieces before goes on in this one.
+    QString joined;
+    if (!m_waiting.isEmpty()) {
+        joined = m_waiting;
+        joined += piece;
+        piece = joined;
+    }
+    const qsizetype open = openSequenceStart(piece);
+    append(piece.first(open), out);
+    m_waiting = piece.sliced(open).toString();
+}
+
+void EditorTextEncoder::finish(QByteArray& out)
+{
+    append(m_waiting, out);
+    m_waiting.clear();
+}
+
+void EditorTextEncoder::append(QStringView text, QByteArray& out)
+{
+    if (text.isEmpty())
+        return;
+    const qsizetype at = out.size();
+    out += fromEditorText(text);
+    // Every character the page cannot keep is written as "?": a text whose
+    // bytes hold none has none, and most texts are not looked at again.
+    if (!QByteArrayView(out).sliced(at).contains(Unmappable))
+        return;
+    const Unkept unkept = unkeptCharacters(text);
+    if (unkept.count > 0 && m_unkept.count == 0)
+        m_unkept.first = unkept.first;
+    m_unkept.count += unkept.count;
+}
+
 } // namespace DocumentCodePage

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Documents hold one byte per character in Windows-1252; the editor holds
 // UTF-16. These are the only two places where a text crosses between the two
 // forms, and each crossing is a single pass (a piece of an editor text that
@@ -73,6 +75,34 @@ inline constexpr qsizetype MaxMarks = 30;
 // first half of a mark): never more than 2 * (MaxMarks + 1) + 1 units before
 // its end, so that what a piece holds back stays small whatever the text.
 qsizetype openSequenceStart(QStringView text);
+
+// toEditorText of `document` about `slice` bytes at a time, never between the
+// CR and the LF of a pair: `piece` is given the text of each slice and the
+// number of bytes decoded so far. False, once `piece` returns false.
+inline constexpr qsizetype DecodeSlice = qsizetype(1) << 20;
+bool toEditorTextInPieces(QByteArrayView document,
+                          const std::function<bool(QStringView text, qsizetype decoded)>& piece,
+                          qsizetype slice = DecodeSlice);
+
+// fromEditorText and unkeptCharacters of a text given a piece at a time, cut
+// anywhere, by the rule above: each piece is written up to its open sequence,
+// which waits for the next. The pieces' bytes, one after the other, are
+// fromEditorText of the whole text, and unkept() is unkeptCharacters of it
+// once finish() is called.
+class EditorTextEncoder {
+public:
+    // Appends the bytes of `piece` to `out`, but for its last sequence.
+    void encode(QStringView piece, QByteArray& out);
+    // The end of the text: appends what still waits.
+    void finish(QByteArray& out);
+    Unkept unkept() const { return m_unkept; }
+
+private:
+    void append(QStringView text, QByteArray& out);
+
+    QString m_waiting; // the open sequence of the pieces so far
+    Unkept m_unkept;
+};
 
 // The code page alone, without touching line breaks. The program itself
 // crosses only through toEditorText and fromEditorText; these are the oracle

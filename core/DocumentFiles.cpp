@@ -5,6 +5,10 @@
 #include "Module1.h"
 #include "RegularFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
 namespace DocumentFiles {
 namespace {
 
@@ -15,7 +19,7 @@ enum class Unscramble { No, Yes };
 // document is never held twice and its bytes go through memory once. Every
 // chunk but the last is unscrambled up to a whole number of the scrambler's
 // periods, so that the next one starts where the pad starts.
-ReadResult readWhole(const QString& path, Unscramble unscramble)
+ReadResult readWhole(const QString& path, Unscramble unscramble, const ReadProgress& told = {})
 {
     qint64 unscrambled = 0;
     const auto unscrambleUpTo = [&unscrambled](QByteArray& bytes, qint64 end) {
@@ -25,9 +29,12 @@ ReadResult readWhole(const QString& path, Unscramble unscramble)
         unscrambled = end;
     };
     RegularFile::Progress progress;
-    if (unscramble == Unscramble::Yes)
+    if (unscramble == Unscramble::Yes || told)
         progress = [&](QByteArray& bytes, qint64 filled) {
-            unscrambleUpTo(bytes, filled - filled % Module1::P);
+            if (unscramble == Unscramble::Yes)
+                unscrambleUpTo(bytes, filled - filled % Module1::P);
+            if (told)
+                told(filled, bytes.size());
         };
     ReadResult result = RegularFile::readWhole(path, RegularFile::MaxDocumentSize, progress);
     if (result.ok && unscramble == Unscramble::Yes)
@@ -46,11 +53,110 @@ QByteArray storedLineEnd(const QByteArray& unscrambled)
     return lineEnd;
 }
 
+// A secured document made from an editor text while it is written. A source
+// that gives up stops it with ECANCELED, a want of memory with ENOMEM.
+class SecuredText {
+public:
+    SecuredText(const EditorTextSource& text, QByteArrayView lineEnd,
+                const AcceptUnkept& acceptUnkept, qsizetype chunk)
+        : m_text(text)
+        , m_lineEnd(lineEnd)
+        , m_acceptUnkept(acceptUnkept)
+        , m_chunk(std::max<qsizetype>(chunk, 1))
+    {
+    }
+
+    bool produce(FileReplace::Sink& sink)
+    {
+        bool sinkFailed = false;
+        try {
+            if (produceOrThrow(sink, sinkFailed))
+                return true;
+            if (!sinkFailed)
+                errno = ECANCELED;
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+        }
+        return false;
+    }
+
+    bool accept()
+    {
+        if (!m_produced && !countOnly())
+            return false;
+        return m_encoder.unkept().count == 0 || m_acceptUnkept(m_encoder.unkept());
+    }
+
+private:
+    // Each piece is encoded in slices of at most half a chunk of characters,
+    // so that the buffer never grows past two chunks.
+    template <typename Slice> bool eachSlice(Slice slice)
+    {
+        return m_text([&](QStringView piece) {
+            const qsizetype most = std::max<qsizetype>(m_chunk / 2, 2);
+            for (qsizetype at = 0; at < piece.size(); at += most) {
+                if (!slice(piece.sliced(at, std::min(most, piece.size() - at))))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    bool produceOrThrow(FileReplace::Sink& sink, bool& sinkFailed)
+    {
+        QByteArray buffer;
+        buffer.reserve(2 * m_chunk + 2);
+        qint64 offset = 0;
+        const auto flush = [&] {
+            Module1::CryptText(buffer.data(), static_cast<std::size_t>(buffer.size()),
+                               static_cast<std::size_t>(offset));
+            offset += buffer.size();
+            sinkFailed = !sink.write(buffer);
+            buffer.resize(0);
+            return !sinkFailed;
+        };
+        m_encoder = DocumentCodePage::EditorTextEncoder();
+        const bool whole = eachSlice([&](QStringView slice) {
+            m_encoder.encode(slice, buffer);
+            return buffer.size() < m_chunk || flush();
+        });
+        if (!whole)
+            return false;
+        m_encoder.finish(buffer);
+        if (!flush())
+            return false;
+        sinkFailed = !sink.write(m_lineEnd);
+        m_produced = !sinkFailed;
+        return m_produced;
+    }
+
+    // The unkept characters alone, for a file written in place.
+    bool countOnly()
+    {
+        QByteArray scratch;
+        m_encoder = DocumentCodePage::EditorTextEncoder();
+        const bool whole = eachSlice([&](QStringView slice) {
+            m_encoder.encode(slice, scratch);
+            scratch.resize(0);
+            return true;
+        });
+        m_encoder.finish(scratch);
+        return whole;
+    }
+
+    const EditorTextSource& m_text;
+    QByteArrayView m_lineEnd;
+    const AcceptUnkept& m_acceptUnkept;
+    qsizetype m_chunk;
+    DocumentCodePage::EditorTextEncoder m_encoder;
+    bool m_produced = false;
+};
+
 } // namespace
 
-SecuredDocument readSecuredDocumentWithLineEnd(const QString& path)
+SecuredDocument readSecuredDocumentWithLineEnd(const QString& path, const ReadProgress& progress)
 {
-    SecuredDocument document{readWhole(path, Unscramble::Yes), {}};
+    SecuredDocument document{readWhole(path, Unscramble::Yes, progress), {}};
     ReadResult& text = document.text;
     if (!text.ok)
         return document;
@@ -79,9 +185,24 @@ WriteResult writeSecuredDocument(const QString& path, QByteArray text, QByteArra
     return FileReplace::writeWhole(path, {QByteArrayView(bytes), lineEnd}, before);
 }
 
+WriteResult writeSecuredText(const QString& path, const EditorTextSource& text,
+                             QByteArrayView lineEnd, const AcceptUnkept& acceptUnkept,
+                             const FileReplace::BeforeItTakesThePlace& before, qsizetype chunk)
+{
+    SecuredText content(text, lineEnd, acceptUnkept, chunk);
+    return FileReplace::writeWhole(
+        path, [&content](FileReplace::Sink& sink) { return content.produce(sink); }, before,
+        [&content] { return content.accept(); });
+}
+
 ReadResult readPlainDocument(const QString& path)
 {
     return readWhole(path, Unscramble::No);
+}
+
+ReadResult readPlainDocument(const QString& path, const ReadProgress& progress)
+{
+    return readWhole(path, Unscramble::No, progress);
 }
 
 } // namespace DocumentFiles

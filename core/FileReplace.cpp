@@ -231,12 +231,31 @@ bool lockForWriting(int file)
     return lockWithin(file, 3000);
 }
 
+WriteResult givenUp(WriteResult result)
+{
+    result.error.kind = FileError::Kind::GivenUp;
+    result.error.earlierFileKept = true;
+    return result;
+}
+
+// Puts the content of the safety copy at `copyPath` back into `file`.
+bool restoreFromCopy(int file, const QString& copyPath)
+{
+    const Descriptor copy(::open(encoded(copyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    return copy.isOpen() && ::fstat(copy.get(), &info) == 0 && copyContent(copy.get(), file) &&
+           ::ftruncate(file, info.st_size) == 0 && ::fsync(file) == 0;
+}
+
 // Writes over the earlier file itself, open in `file`, once its content is
 // safe in a copy.
 WriteResult writeInPlace(WriteResult result, int file, const QString& target,
-                         const Content& content, const BeforeItTakesThePlace& before)
+                         const Content& content, const BeforeItTakesThePlace& before,
+                         const Accept& accept)
 {
     FileError& error = result.error;
+    if (accept && !accept())
+        return givenUp(std::move(result));
     if (!lockForWriting(file)) {
         if (errno != EWOULDBLOCK)
             return failed(std::move(result), errno);
@@ -258,12 +277,15 @@ WriteResult writeInPlace(WriteResult result, int file, const QString& target,
         result.ok = true;
         return result;
     }
-    const int reason = errno;
-    if (!sink.wroteSome()) {
-        // Not a byte reached the file: it is as it was.
+    int reason = errno;
+    const bool cancelled = reason == ECANCELED;
+    // Not a byte reached the file, or what did is undone: it is as it was.
+    if (!sink.wroteSome() || (cancelled && restoreFromCopy(file, copyPath))) {
         ::unlink(encoded(copyPath).constData());
-        return failed(std::move(result), reason);
+        return cancelled ? givenUp(std::move(result)) : failed(std::move(result), reason);
     }
+    if (cancelled)
+        reason = errno;
     error.kind = FileError::Kind::WrittenInPart;
     error.reason = qt_error_string(reason);
     error.keptCopy = copyPath;
@@ -291,6 +313,10 @@ bool Sink::write(QByteArrayView piece)
 {
     if (!writeAllAt(m_fd, piece.data(), piece.size(), m_size, &m_wroteSome))
         return false;
+    // The piece starts on its way to the disk now, so that the sync at the end
+    // waits for little and no later write is held up for the dirty pages of
+    // the earlier ones. Only a hint: where the system cannot, the sync does it.
+    ::sync_file_range(m_fd, m_size, piece.size(), SYNC_FILE_RANGE_WRITE);
     m_size += piece.size();
     return true;
 }
@@ -310,7 +336,7 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
 }
 
 WriteResult writeWhole(const QString& path, const Content& content,
-                       const BeforeItTakesThePlace& before)
+                       const BeforeItTakesThePlace& before, const Accept& accept)
 {
     WriteResult result;
     result.error.path = path;
@@ -337,13 +363,17 @@ WriteResult writeWhole(const QString& path, const Content& content,
     std::optional<ReplaceStep> step;
     switch (chooseRoute(target, earlier, step)) {
     case Route::ReplaceByRename:
-        return step->finish(std::move(result), content, [&before](int) {
+        return step->finish(std::move(result), content, [&before, &accept](int) {
+            if (accept && !accept()) {
+                errno = ECANCELED;
+                return false;
+            }
             if (before)
                 before();
             return true;
         });
     case Route::WriteInPlace:
-        return writeInPlace(std::move(result), earlier.fd.get(), target, content, before);
+        return writeInPlace(std::move(result), earlier.fd.get(), target, content, before, accept);
     case Route::None:
         break;
     }

@@ -31,7 +31,8 @@
 // no file can be made in its folder. The earlier content is then first copied
 // to safetyCopyFolder() and synced; the copy is removed once the new content
 // is complete and synced, and kept, with its path in the error, when the
-// write fails midway. Without a copy nothing is written. The file is locked
+// write fails midway. Without a copy nothing is written. A content given up
+// midway is undone from the copy. The file is locked
 // for this: a second save in place of it waits a moment for the first, then
 // is refused (FileError::Kind::Busy).
 namespace FileReplace {
@@ -60,7 +61,8 @@ private:
 
 // Pushes the whole new content into the sink; false when it could not, with
 // errno set: the sink's own reason, or the caller's (ENOMEM for memory it could
-// not get, reported as FileError::Kind::OutOfMemory).
+// not get, reported as FileError::Kind::OutOfMemory; ECANCELED for a content
+// given up, FileError::Kind::GivenUp, the earlier file as it was).
 using Content = std::function<bool(Sink& sink)>;
 
 // Called once the new content is complete and on disk, just before it takes
@@ -69,8 +71,14 @@ using Content = std::function<bool(Sink& sink)>;
 // that fails before then has not called it. It cannot stop the save.
 using BeforeItTakesThePlace = std::function<void()>;
 
+// Whether the new content may take the earlier file's place, asked once,
+// before `before`: after it was pushed whole into the new file, or, where the
+// file is written in place, before a byte of it is written. False gives the
+// save up, as a content that gives up does.
+using Accept = std::function<bool()>;
+
 WriteResult writeWhole(const QString& path, const Content& content,
-                       const BeforeItTakesThePlace& before = {});
+                       const BeforeItTakesThePlace& before = {}, const Accept& accept = {});
 // The same, for content already in memory.
 WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView> parts,
                        const BeforeItTakesThePlace& before = {});

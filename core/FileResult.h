@@ -38,6 +38,8 @@ struct FileError {
         NoDocument,     // not the system's failure but the program's rule: a settings
                         // entry needs a document path, and none was given; nothing
                         // was read or written
+        GivenUp,        // the content was given up (cancelled, or not accepted) before it
+                        // took the earlier file's place: the earlier file is as it was
     };
     // Why a settings file does not parse, for Kind::Unparseable.
     enum class Flaw {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Module1.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Module1 {
@@ -35,7 +36,20 @@ void xorBlock(std::uint8_t* __restrict data, const std::uint8_t* __restrict pad,
 
 void CryptText(char* bytes, std::size_t size)
 {
+    CryptText(bytes, size, 0);
+}
+
+void CryptText(char* bytes, std::size_t size, std::size_t offset)
+{
     auto* data = reinterpret_cast<std::uint8_t*>(bytes);
+    // Up to the next whole period from the pad's middle, then from its start.
+    const std::size_t phase = offset % P;
+    if (phase != 0) {
+        const std::size_t head = std::min(size, PadSize - phase);
+        xorBlock(data, Pad.data() + phase, head);
+        data += head;
+        size -= head;
+    }
     while (size >= PadSize) {
         xorBlock(data, Pad.data(), PadSize);
         data += PadSize;

@@ -22,6 +22,11 @@ constexpr std::uint8_t padByte(std::size_t j)
 // each with the padByte of its offset.
 void CryptText(char* bytes, std::size_t size);
 
+// Same for `size` bytes that stand at zero-based offset `offset` of a
+// document: a document scrambled a piece at a time, each piece at its own
+// offset, is the document scrambled whole.
+void CryptText(char* bytes, std::size_t size, std::size_t offset);
+
 // Same, on a text taken by value: a caller that moves its buffer in gets it back
 // scrambled without a second copy ever existing.
 QByteArray CryptText(QByteArray text);

@@ -336,6 +336,9 @@ WriteResult ReplaceStep::finish(WriteResult result, const FileReplace::Content& 
         if (reason == ENOMEM && !written) {
             result.error.kind = FileError::Kind::OutOfMemory;
             result.error.size = sink.size();
+        } else if (reason == ECANCELED) {
+            // Given up by the caller: the earlier file was never touched.
+            result.error.kind = FileError::Kind::GivenUp;
         } else if (reason == 0) {
             failedWith(result.error, EIO);
         } else {

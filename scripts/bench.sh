@@ -24,7 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLORVANE_BUIL
   >/dev/null
 cmake --build "$build" -j "$jobs" --target clorvane clorvane_bench_core \
   clorvane_bench_password clorvane_bench_save clorvane_bench_load_peak clorvane_bench_startup \
-  clorvane_bench_long_line >/dev/null
+  clorvane_bench_long_line clorvane_bench_large >/dev/null
 
 bin=$build/bench
 work=$(mktemp -d)
@@ -59,6 +59,26 @@ note "Load of a $editor text, each run in a fresh process ($load_runs for each s
 for _ in $(seq "$load_runs"); do
   for mode in load setPlainText; do
     "$bin/clorvane_bench_load_peak" "$mode" "$work" 2>/dev/null >>"$work/load.jsonl"
+  done
+done
+
+# Large documents of lines of 80 through the real window, each run in a fresh
+# process, beside the limits of the disk and the memory measured in the same
+# round: the bytes read and decoded; the same bytes written, synced and renamed.
+if [ "$quick" = 1 ]; then
+  big_mib=4 line_mib=1 large_runs=1
+else
+  big_mib=256 line_mib=50 large_runs=5
+fi
+for ending in lf crlf; do "$bin/clorvane_bench_large" prepare "$work" "$line_mib" "$ending" 2>/dev/null; done
+"$bin/clorvane_bench_large" prepare "$work" "$big_mib" lf 2>/dev/null
+for _ in $(seq "$large_runs"); do
+  for name in "$line_mib-lf" "$line_mib-crlf" "$big_mib-lf"; do
+    modes="limits load save setPlainText"
+    [ "$name" = "$big_mib-lf" ] && modes="limits load save"
+    for mode in $modes; do
+      "$bin/clorvane_bench_large" "$mode" "$work" "$name" 2>/dev/null >>"$work/large.jsonl"
+    done
   done
 done
 
@@ -127,6 +147,35 @@ long_median() { # NAME FIELD [PLATFORM]
 load_median() {
   jq -s -r --arg mode "$1" --arg field "$2" '[.[] | select(.mode == $mode) | .[$field]] | sort
       | .[(length - 1) / 2 | floor]' "$work/load.jsonl"
+}
+
+# The runs of one mode of a large document, in the order they ran.
+large_runs_of() { # MODE NAME FIELD
+  jq -s -c --arg m "$1" --arg n "$2" --arg f "$3" '[.[] | select(.mode == $m and .name == $n) | .[$f]]' \
+    "$work/large.jsonl"
+}
+# A large-document row: the median of OURS and LIMIT (arrays of the runs, paired
+# by run), their ratio, its lowest and highest over the runs, met when the
+# highest is within GOAL; a GOAL of null shows the ratio beside its limit alone.
+large_ratio_row() { # WHAT OURS LIMIT AGAINST GOAL SCALE UNIT
+  jq -n -r --arg what "$1" --argjson o "$2" --argjson l "$3" --arg against "$4" \
+    --argjson goal "$5" --argjson scale "$6" --arg unit "$7" '
+      def median: sort | .[(length - 1) / 2 | floor];
+      def r2: . * 100 | round / 100;
+      [range(0; $o | length) | $o[.] / $l[.]] as $r
+      | "| \($what) | \($o | median * $scale | r2) \($unit) | \($l | median * $scale | r2) \($unit) | \($against) | \(($o | median) / ($l | median) | r2)x (runs: \($r | min | r2) to \($r | max | r2)) | \(if $goal == null then "" else "at most \($goal)x" end) | \(if $goal == null then "" elif ($r | max) <= $goal then "yes" else "no" end) |"'
+}
+# A large-document row of an amount against a bound: the median, the highest run.
+large_bound_row() { # WHAT VALUES AGAINST BOUND UNIT
+  jq -n -r --arg what "$1" --argjson v "$2" --arg against "$3" --argjson bound "$4" --arg unit "$5" '
+      def r1: . * 10 | round / 10;
+      "| \($what) | \($v | sort | .[(length - 1) / 2 | floor] | r1) \($unit) (highest \($v | max | r1), lowest \($v | min | r1)) | \($bound) \($unit) | \($against) | | at most \($bound) \($unit) | \(if ($v | max) <= $bound then "yes" else "no" end) |"'
+}
+# Peak during a run above the memory at rest after it (Load: the document as
+# built; Save: the document before and after), in MiB.
+over_rest() { # MODE NAME
+  jq -s -c --arg m "$1" --arg n "$2" '[.[] | select(.mode == $m and .name == $n)
+      | ((.peak_kib - ([.rest_kib, .before_kib] | max)) / 1024)]' "$work/large.jsonl"
 }
 
 note "done; the table follows"
@@ -286,13 +335,19 @@ speed_row "code page: decoding $editor (\`toEditorText\`, with line breaks)" "$e
 speed_row "code page: encoding $editor (\`fromEditorText\`, with line breaks)" "$editor_mib" \
   "$(ms core FromEditorText)" "$(ms core ToLatin1)" "\`QString::toLatin1\`" 0.9 \
   "$(spread core FromEditorText ToLatin1)"
-for step in HashAndRecord Verify; do
-  awk -v what="password store: $([ $step = Verify ] && echo verify || echo hash and record)" \
-    -v t="$(ms password $step)" 'BEGIN {
-      printf "| %s | %.1f ms | | | | 50 to 250 ms | %s |\n", what, t,
-        (t >= 50 && t <= 250 ? "yes" : "no")
-    }'
-done
+awk -v t="$(ms password HashAndRecord)" 'BEGIN {
+    printf "| password store: hash and record | %.1f ms | | | | 50 to 250 ms | %s |\n", t,
+      (t >= 50 && t <= 250 ? "yes" : "no")
+  }'
+# What makes guessing costly is the work the verifier asks (Argon2id, libsodium's
+# interactive cost), not the milliseconds a given machine takes for it: the goal
+# is that cost, and a prompt that answers within 250 ms.
+awk -v t="$(ms password Verify)" -v cost="$(jq -r '[.benchmarks[]
+      | select((.run_name // .name) | startswith("Verify/")) | .label // empty] | first // "?"' \
+      "$work/password.json")" 'BEGIN {
+    printf "| password store: verify, at the cost the verifier asks (%s) | %.1f ms | | | | m=65536,t=2 (64 MiB, 2 passes), under 250 ms | %s |\n",
+      cost, t, (index(cost, "m=65536,t=2,") == 1 && t <= 250 ? "yes" : "no")
+  }'
 # The costliest store there may be, read and written, beside reading its bytes.
 for step in Read Write; do
   awk -v what="password store: $(echo $step | tr RW rw) of the largest store ($([ "$quick" = 1 ] && echo "640 KiB, 10,000" || echo "16 MiB, 250,000") lines)" \
@@ -314,6 +369,28 @@ jq -r '[.benchmarks[] | select((.run_name // .name) | startswith("VerifyAtTheBou
         label, t, sd, (t < 1000 ? "yes" : "no")
     }'
   done
+for ending in lf crlf; do
+  name="$line_mib-$ending"
+  label="$line_mib MiB of lines of 80, $(echo "$ending" | tr a-z A-Z | sed 's/CRLF/CR LF/')"
+  large_ratio_row "\"&Enregistrer\" after an edit, $label, to the file written" \
+    "$(large_runs_of save "$name" seconds)" "$(large_runs_of write "$name" seconds)" \
+    "the same bytes written, synced and renamed" 3 1000 ms
+  large_bound_row "memory during that save above the document at rest" "$(over_rest save "$name")" \
+    "the document at rest" 16 MiB
+  large_ratio_row "Load of $label, to the text shown" "$(large_runs_of load "$name" seconds)" \
+    "$(large_runs_of read "$name" seconds)" "its bytes read, unscrambled and decoded" null 1000 ms
+  large_ratio_row "the same Load" "$(large_runs_of load "$name" seconds)" \
+    "$(large_runs_of setPlainText "$name" seconds)" "\`setPlainText\` of its text in the same window" 1.15 1000 ms
+  large_bound_row "peak memory of that Load above the document it built, at rest" \
+    "$(over_rest load "$name")" "the document at rest" 16 MiB
+done
+for mode in load save; do
+  large_bound_row "longest time the event loop waits during a $(echo $mode | sed 's/load/Load/;s/save/Save after an edit/') of $big_mib MiB of lines of 80" \
+    "$(large_runs_of "$mode" "$big_mib-lf" pause_ms)" "a timer due every 5 ms" 100 ms
+done
+large_ratio_row "\"&Enregistrer\" after an edit, $big_mib MiB of lines of 80, LF, to the file written" \
+  "$(large_runs_of save "$big_mib-lf" seconds)" "$(large_runs_of write "$big_mib-lf" seconds)" \
+  "the same bytes written, synced and renamed" 3 1000 ms
 row "start to first paint of the main window" "$(ms startup MainWindowStartup)" \
   "$(ms startup MinimalWindowStartup)" "an empty Qt window started the same way" ms time 1.3
 row "start to first paint of the main window" "$(ms startup MainWindowStartup)" \

@@ -16,10 +16,12 @@
 #include "Twips.h"
 #include "UiTexts.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -215,6 +217,24 @@ void Clorvane::setEditorText(QString text)
     Text1->document()->setModified(false);
 }
 
+bool Clorvane::editorTextPieces(const DocumentFiles::TextPiece& piece) const
+{
+    return Text1->documentTextPieces(piece);
+}
+
+qint64 Clorvane::editorTextSize() const
+{
+    return Text1->documentTextSize();
+}
+
+bool Clorvane::setEditorTextInPieces(const DocumentFiles::EditorTextSource& pieces)
+{
+    if (!Text1->setDocumentTextInPieces(pieces))
+        return false;
+    Text1->document()->setModified(false);
+    return true;
+}
+
 void Clorvane::textSaved()
 {
     Text1->document()->setModified(false);
@@ -254,6 +274,71 @@ void Clorvane::setBusy(bool busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// A long read or write of the window: the events waiting are handled every
+// few milliseconds, the user's input kept for later; once the work has lasted
+// half a second a progress window, modal to this one, shows how far it is,
+// and its button or Escape cancels it.
+class WindowProgress : public WorkProgress {
+public:
+    WindowProgress(QWidget* window, QString label)
+        : m_window(window)
+        , m_label(std::move(label))
+    {
+        m_started.start();
+        m_sinceTurn.start();
+    }
+
+    bool advance(qint64 done, qint64 total) override
+    {
+        if (m_cancelled || m_sinceTurn.elapsed() < TurnEvery)
+            return !m_cancelled;
+        m_sinceTurn.restart();
+        if (!m_dialog && m_started.elapsed() >= ShowAfter)
+            show();
+        if (m_dialog)
+            m_dialog->setValue(total > 0 ? int(Steps * std::min(done, total) / total) : 0);
+        QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents
+                                                 : QEventLoop::ExcludeUserInputEvents);
+        return !m_cancelled;
+    }
+
+private:
+    static constexpr qint64 TurnEvery = 15; // ms
+    static constexpr qint64 ShowAfter = 500;
+    static constexpr int Steps = 1000;
+
+    void show()
+    {
+        m_dialog =
+            std::make_unique<QProgressDialog>(m_label, UiTexts::CancelWork, 0, Steps, m_window);
+        m_dialog->setObjectName(QStringLiteral("WorkProgress"));
+        m_dialog->setWindowTitle(CommandTexts::ApplicationTitle);
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        QObject::connect(m_dialog.get(), &QProgressDialog::canceled,
+                         [this] { m_cancelled = true; });
+        m_dialog->show();
+    }
+
+    QWidget* m_window;
+    QString m_label;
+    QElapsedTimer m_started;
+    QElapsedTimer m_sinceTurn;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+std::unique_ptr<WorkProgress> Clorvane::startWork(const QString& label)
+{
+    return std::make_unique<WindowProgress>(this, label);
 }
 
 bool Clorvane::mayLeaveEdits(const QString& question)

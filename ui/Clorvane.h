@@ -46,6 +46,9 @@ public:
     void setTitle(const QString& title) override;
     QString editorText() const override;
     void setEditorText(QString text) override;
+    bool editorTextPieces(const DocumentFiles::TextPiece& piece) const override;
+    qint64 editorTextSize() const override;
+    bool setEditorTextInPieces(const DocumentFiles::EditorTextSource& pieces) override;
     void textSaved() override;
     void enableSave() override;
     OpenFileDialog& Comm() override { return m_comm; }
@@ -53,6 +56,7 @@ public:
     QString nameText() const override;
     void setOuterHeight(int twips) override;
     void setBusy(bool busy) override;
+    std::unique_ptr<WorkProgress> startWork(const QString& label) override;
 
     // A file that arrives from outside the menus, dropped on the window or
     // named on the command line: a ".sec" document is loaded as Charger loads

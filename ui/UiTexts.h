@@ -11,6 +11,8 @@ inline const QString EditorLabel = QStringLiteral("Entrer Votre Texte Içi :");
 inline const QString NameBoxInitialText = QStringLiteral("Entrer içi le nom du fichier");
 inline const QString SaveButton = QStringLiteral("Enregistrer");
 inline const QString HidePanel = QStringLiteral("Masquer");
+// The button of the progress window of a long Load or Save.
+inline const QString CancelWork = QStringLiteral("Annuler");
 
 // What assistive technologies say of each control of the main window.
 inline const QString EditorName = QStringLiteral("Texte du document");

@@ -708,4 +708,104 @@ TEST_F(SaveTest, FailedWriteIsReportedAndThePreviousFileStaysWhole)
     EXPECT_FALSE(QFile::exists(missingDir));
 }
 
+// A long Load or Save the user cancels, at every step it reports: the read
+// (one step for each part of the file read), the text built (one for each
+// slice), the save (one for each piece of the editor's text).
+class CancelledWorkTest : public CommandsFixture {
+protected:
+    // A document read in 24 parts and built in 3 slices.
+    static QByteArray largeText()
+    {
+        QByteArray text;
+        for (int line = 0; text.size() < (3 << 20); ++line)
+            text += "ligne " + QByteArray::number(line) + " \xE9t\xE9\r\n";
+        return text;
+    }
+};
+
+TEST_F(CancelledWorkTest, ALoadCancelledAtAnyStepChangesNothing)
+{
+    const QString earlier = path(QStringLiteral("avant.sec"));
+    writeSecured(earlier, QByteArray("texte d'avant"));
+    window.comm.choose(earlier);
+    commands.load();
+    const QString doc = path(QStringLiteral("grand.sec"));
+    writeSecured(doc, largeText());
+    window.comm.choose(doc);
+    window.advances = 0;
+    commands.load();
+    const int steps = window.advances;
+    window.comm.choose(earlier);
+    commands.load();
+    ASSERT_GT(steps, 20);
+    const DocumentState before = state;
+    for (int at = 1; at <= steps; ++at) {
+        window.advances = 0;
+        window.cancelAt = at;
+        window.comm.choose(doc);
+        commands.load();
+        EXPECT_EQ(window.text, QStringLiteral("texte d'avant")) << "cancelled at " << at;
+        EXPECT_EQ(window.title(), earlier) << "cancelled at " << at;
+        EXPECT_EQ(state.DocPath, before.DocPath) << "cancelled at " << at;
+        EXPECT_EQ(state.LineEndPath, before.LineEndPath) << "cancelled at " << at;
+        EXPECT_EQ(state.LineEnd, before.LineEnd) << "cancelled at " << at;
+        ASSERT_TRUE(dialogs.finished()) << "a cancel shows nothing";
+    }
+    window.cancelAt = 0;
+    window.comm.choose(doc);
+    commands.load();
+    EXPECT_EQ(DocumentCodePage::fromEditorText(window.text), largeText());
+    EXPECT_GE(window.piecesSet, 3);
+}
+
+TEST_F(CancelledWorkTest, AnOpenCancelledAtAnyStepChangesNothing)
+{
+    const QString plain = path(QStringLiteral("grand.txt"));
+    writeBytes(plain, largeText());
+    window.text = QStringLiteral("texte d'avant");
+    window.setTitle(QStringLiteral("titre d'avant"));
+    window.comm.choose(plain);
+    commands.open();
+    const int steps = window.advances;
+    ASSERT_GT(steps, 20);
+    for (int at = 1; at <= steps; ++at) {
+        window.text = QStringLiteral("texte d'avant");
+        window.setTitle(QStringLiteral("titre d'avant"));
+        state.PlainPath.clear();
+        window.advances = 0;
+        window.cancelAt = at;
+        window.comm.choose(plain);
+        commands.open();
+        EXPECT_EQ(window.text, QStringLiteral("texte d'avant")) << "cancelled at " << at;
+        EXPECT_EQ(window.title(), QStringLiteral("titre d'avant")) << "cancelled at " << at;
+        EXPECT_TRUE(state.PlainPath.isEmpty()) << "cancelled at " << at;
+        ASSERT_TRUE(dialogs.finished()) << "a cancel shows nothing";
+    }
+}
+
+TEST_F(CancelledWorkTest, ASaveCancelledAtAnyStepLeavesTheEarlierFileWhole)
+{
+    const QString doc = path(QStringLiteral("a.sec"));
+    writeSecured(doc, QByteArray("avant"));
+    window.comm.choose(doc);
+    commands.load();
+    window.text = QString(400, u'x');
+    window.pieceSize = 7;
+    const int steps = (400 + 6) / 7;
+    for (int at = 1; at <= steps; ++at) {
+        window.advances = 0;
+        window.cancelAt = at;
+        commands.save();
+        EXPECT_EQ(readBytes(doc), securedBytes("avant")) << "cancelled at " << at;
+        EXPECT_EQ(filesIn(temp.path()), QStringList{QStringLiteral("a.sec")})
+            << "cancelled at " << at;
+        EXPECT_EQ(window.savedTexts, 0) << "cancelled at " << at;
+        ASSERT_TRUE(dialogs.finished()) << "a cancel shows nothing";
+    }
+    window.cancelAt = 0;
+    commands.save();
+    EXPECT_EQ(readBytes(doc), securedBytes(QByteArray(400, 'x')));
+    EXPECT_EQ(window.savedTexts, 1);
+}
+
 } // namespace

@@ -27,6 +27,8 @@
 // and none of it blocks or aborts.
 namespace {
 
+using Reader = ReadResult (*)(const QString&);
+
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -157,8 +159,8 @@ protected:
 TEST_P(NotARegularFile, IsNotReadAndReadingDoesNotBlock)
 {
     const PipeWatchdog watchdog(m_path);
-    for (ReadResult (*read)(const QString&) :
-         {&DocumentFiles::readPlainDocument, &DocumentFiles::readSecuredDocument}) {
+    for (Reader read :
+         {Reader(&DocumentFiles::readPlainDocument), Reader(&DocumentFiles::readSecuredDocument)}) {
         QElapsedTimer timer;
         timer.start();
         const ReadResult result = read(m_path);
@@ -216,8 +218,8 @@ TEST_F(FileSize, AFileOverTheLimitIsRefusedBeforeAnythingIsAllocated)
          {RegularFile::MaxDocumentSize + 1, qint64(1) << 40 /* 1 TiB, as sparse as it gets */}) {
         SCOPED_TRACE(size);
         const QString path = sparse(size);
-        for (ReadResult (*read)(const QString&) :
-             {&DocumentFiles::readPlainDocument, &DocumentFiles::readSecuredDocument}) {
+        for (Reader read : {Reader(&DocumentFiles::readPlainDocument),
+                            Reader(&DocumentFiles::readSecuredDocument)}) {
             const ReadResult result = read(path);
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.error.kind, FileError::Kind::TooLarge);

@@ -161,8 +161,11 @@ std::optional<ChildTest::Run> rerunWhereMemoryCanRunOut()
         return std::nullopt;
     QProcessEnvironment parameters;
     QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    // AddressSanitizer keeps freed memory aside for a while (256 MiB by
+    // default), which a run under a limit of address space would count as the
+    // program's own: a save made of many small buffers would seem to want it.
     sanitizer += QLatin1String(sanitizer.isEmpty() ? "" : ":") +
-                 QStringLiteral("allocator_may_return_null=1");
+                 QStringLiteral("allocator_may_return_null=1:quarantine_size_mb=16");
     parameters.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
     return ChildTest::rerunCurrentTest({}, parameters);
 }
@@ -257,35 +260,33 @@ INSTANTIATE_TEST_SUITE_P(Readers, NotShownForMemory,
                          }),
                          CaseName());
 
-// An editor text whose document bytes the memory left cannot hold.
-struct NotSavedCase {
+// An editor text that the memory left could not hold twice over, nor its
+// document bytes once: the save takes it a piece at a time and needs neither.
+struct SavedCase {
     const char* name;
     enum class Way { Save, Panel, PanelWithPassword } way;
     const char* panelName; // the panel's file name; "lettre" is the loaded document
 };
 
-void PrintTo(const NotSavedCase& c, std::ostream* out)
+void PrintTo(const SavedCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class NotSavedForMemory : public SpecialFiles,
-                          public ::testing::WithParamInterface<NotSavedCase> {};
+class SavedWithinMemory : public SpecialFiles, public ::testing::WithParamInterface<SavedCase> {};
 
-TEST_P(NotSavedForMemory, TheFileAndTheEditorTextStayAsTheyWere)
+TEST_P(SavedWithinMemory, ATextTooLargeToCopyIsWrittenAPieceAtATime)
 {
     if (const std::optional<ChildTest::Run> run = rerunWhereMemoryCanRunOut()) {
         EXPECT_TRUE(run->passed) << qPrintable(run->output);
         return;
     }
-    using Way = NotSavedCase::Way;
-    const NotSavedCase& c = GetParam();
+    using Way = SavedCase::Way;
+    const SavedCase& c = GetParam();
     const QString doc = loadDocument();
-    const QByteArray earlier = readBytes(doc);
     window.directory = temp.path();
     window.name = QString::fromLatin1(c.panelName);
     const QString target = c.way == Way::Save ? doc : path(window.name + QStringLiteral(".sec"));
-    const bool replaces = target == doc;
 
     // An editor text of 320 Mi characters on pages of zeros: 640 MiB of address
     // space but no memory, and its bytes would need at least half of that more.
@@ -299,6 +300,7 @@ TEST_P(NotSavedForMemory, TheFileAndTheEditorTextStayAsTheyWere)
         ::munmap(zeros, mapped);
     });
     window.text = QString::fromRawData(static_cast<const QChar*>(zeros), characters);
+    window.pieceSize = 1 << 20;
     const QString password = QStringLiteral("sésame");
     ASSERT_NO_FATAL_FAILURE(leaveAddressSpace(MemoryMargin));
 
@@ -308,36 +310,36 @@ TEST_P(NotSavedForMemory, TheFileAndTheEditorTextStayAsTheyWere)
         dialogs.message(CommandTexts::AskPutPassword, UserDialogs::Answer::Yes)
             .type(CommandTexts::AskNewPassword, password)
             .type(CommandTexts::ConfirmNewPassword, password);
-    dialogs.message(
-        (replaces ? CommandTexts::NotSavedForMemory : CommandTexts::NotSavedNewForMemory)
-            .arg(target));
     if (c.way == Way::Save)
         commands.save();
     else
         panel.panelSave();
 
-    EXPECT_EQ(readBytes(doc), earlier);
-    EXPECT_EQ(filesIn(temp.path()), QStringList{QStringLiteral("lettre.sec")});
+    EXPECT_EQ(window.savedTexts, 1);
+    EXPECT_EQ(QFileInfo(target).size(), characters + 2);
+    // Its start and its end, as the whole text scrambled would give them.
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const qint64 sample = 3 * Module1::P;
+    EXPECT_EQ(written.read(sample), Module1::CryptText(QByteArray(sample, '\0')));
+    ASSERT_TRUE(written.seek(characters - 1));
+    EXPECT_EQ(written.read(3), QByteArray(1, char(Module1::padByte(characters - 1))) + "\r\n");
     EXPECT_EQ(window.text.constData(), static_cast<const QChar*>(zeros));
-    EXPECT_EQ(window.text.size(), characters);
     EXPECT_EQ(window.textSets, 1);
-    EXPECT_EQ(window.title(), doc);
-    EXPECT_EQ(state.DocPath, doc);
-    EXPECT_EQ(state.LineEnd, QByteArray("\r\n"));
-    // A save that did not happen records no password.
+    EXPECT_EQ(window.title(), c.way == Way::PanelWithPassword ? target : doc);
     const PasswordStore::Value entry = store.read(target);
     EXPECT_TRUE(entry.ok);
-    EXPECT_EQ(entry.verifier, QString());
+    EXPECT_EQ(entry.verifier.isEmpty(), c.way != Way::PanelWithPassword);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Savers, NotSavedForMemory,
-    ::testing::ValuesIn(std::vector<NotSavedCase>{
-        {"Save", NotSavedCase::Way::Save, ""},
-        {"PanelOverTheFile", NotSavedCase::Way::Panel, "lettre"},
-        {"PanelWithPasswordOverTheFile", NotSavedCase::Way::PanelWithPassword, "lettre"},
-        {"PanelToANewFile", NotSavedCase::Way::Panel, "autre"},
-        {"PanelWithPasswordToANewFile", NotSavedCase::Way::PanelWithPassword, "autre"},
+    Savers, SavedWithinMemory,
+    ::testing::ValuesIn(std::vector<SavedCase>{
+        {"Save", SavedCase::Way::Save, ""},
+        {"PanelOverTheFile", SavedCase::Way::Panel, "lettre"},
+        {"PanelWithPasswordOverTheFile", SavedCase::Way::PanelWithPassword, "lettre"},
+        {"PanelToANewFile", SavedCase::Way::Panel, "autre"},
+        {"PanelWithPasswordToANewFile", SavedCase::Way::PanelWithPassword, "autre"},
     }),
     CaseName());
 

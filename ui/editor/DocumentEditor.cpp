@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTextBlock>
@@ -81,13 +82,21 @@ DocumentEditor::DocumentEditor(QWidget* parent, LongLines longLines)
     setFont(editorFont());
     addZoomKeys();
     viewport()->installEventFilter(this);
+    adopt(document());
+}
+
+void DocumentEditor::adopt(QTextDocument* document)
+{
+    if (document != this->document())
+        setDocument(document);
     // The text document reports its changes in positions, which count the
     // joins; screen readers are told them in offsets here instead, of the
     // text control's own report.
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl"))
-            disconnect(document(), &QTextDocument::contentsChange, child, nullptr);
-    connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged);
+            disconnect(document, &QTextDocument::contentsChange, child, nullptr);
+    connect(document, &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged,
+            Qt::UniqueConnection);
 }
 
 void DocumentEditor::addZoomKeys()
@@ -162,6 +171,53 @@ void DocumentEditor::setDocumentText(QString text)
 QString DocumentEditor::documentText() const
 {
     return m_lines.text();
+}
+
+bool DocumentEditor::setDocumentTextInPieces(const DocumentFiles::EditorTextSource& pieces)
+{
+    // The editor lays out a document it is given whole (a layout object for
+    // every paragraph), so the new one is given to it empty and grows in
+    // sight; the earlier one is kept aside to be given back.
+    QTextDocument* earlier = document();
+    const bool joins = m_lines.joins();
+    const bool otherLineEnds = m_lines.otherLineEnds();
+    auto* built = new QTextDocument(this);
+    built->setDocumentLayout(new QPlainTextDocumentLayout(built));
+    built->setDefaultFont(earlier->defaultFont());
+    built->setDocumentMargin(earlier->documentMargin());
+    // The control deletes the document it made itself when it is given another.
+    earlier->setParent(this);
+    adopt(built);
+    const auto giveBack = [&] {
+        adopt(earlier);
+        m_lines.documentRestored(joins, otherLineEnds);
+        delete built;
+    };
+    bool whole = false;
+    try {
+        whole = m_lines.setTextInPieces(pieces);
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    if (!whole) {
+        giveBack();
+        return false;
+    }
+    built->setModified(false);
+    delete earlier;
+    moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool DocumentEditor::documentTextPieces(const DocumentFiles::TextPiece& piece) const
+{
+    return m_lines.textPieces(piece);
+}
+
+qint64 DocumentEditor::documentTextSize() const
+{
+    return document()->characterCount();
 }
 
 void DocumentEditor::contentsChanged(int from, int charsRemoved, int charsAdded)

@@ -47,6 +47,15 @@ public:
 
     void setDocumentText(QString text);
     QString documentText() const;
+    // The same, a piece at a time. The text set goes into a document of its
+    // own, shown as it grows, which takes the earlier one's place once whole;
+    // a source that gives up leaves the earlier document, edits and undo
+    // included (false). The text read comes in pieces of about
+    // EditorTextCodec::PieceSize characters, without a copy of the whole.
+    bool setDocumentTextInPieces(const DocumentFiles::EditorTextSource& pieces);
+    bool documentTextPieces(const DocumentFiles::TextPiece& piece) const;
+    // At least the number of characters documentText() gives.
+    qint64 documentTextSize() const;
 
     // How the document holds its lines.
     const EditorLines& lines() const { return m_lines; }
@@ -73,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives the editor `document`, whose changes it follows from then on.
+    void adopt(QTextDocument* document);
     // What a key does, decided once.
     enum class KeyKind {
         Redo,

@@ -13,7 +13,6 @@
 
 EditorLines::EditorLines(QPlainTextEdit& editor, LongLines longLines)
     : m_editor(editor)
-    , m_document(*editor.document())
     , m_longLines(longLines)
 {
 }
@@ -54,9 +53,31 @@ void EditorLines::setText(QString text)
     m_joinsFresh = false;
 }
 
+QTextDocument& EditorLines::document() const
+{
+    return *m_editor.document();
+}
+
+bool EditorLines::setTextInPieces(const DocumentFiles::EditorTextSource& pieces)
+{
+    m_joinsFresh = false;
+    const std::optional<EditorTextCodec::Shape> shape =
+        EditorTextCodec::writeInPieces(document(), pieces, m_longLines);
+    if (!shape)
+        return false;
+    m_joins = shape->joins;
+    m_otherLineEnds = shape->otherLineEnds;
+    return true;
+}
+
+bool EditorLines::textPieces(const DocumentFiles::TextPiece& piece) const
+{
+    return EditorTextCodec::readInPieces(document(), m_joins || m_otherLineEnds, piece);
+}
+
 QString EditorLines::text() const
 {
-    return EditorTextCodec::read(m_document, m_joins || m_otherLineEnds);
+    return EditorTextCodec::read(document(), m_joins || m_otherLineEnds);
 }
 
 void EditorLines::removeAt(QString& text, const std::vector<qsizetype>& positions)
@@ -106,7 +127,7 @@ void EditorLines::refreshJoins() const
     // positions, and a key typed need not cross every paragraph.
     if (!m_joins)
         return;
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
         if (endsInJoin(block)) {
             const int position = block.position() + block.length() - 1;
             m_joinOffsets.push_back(position - int(m_joinPositions.size()));
@@ -131,13 +152,13 @@ int EditorLines::positionOf(int offset) const
 
 int EditorLines::characterCount() const
 {
-    return offsetOf(m_document.characterCount() - 1);
+    return offsetOf(document().characterCount() - 1);
 }
 
 QString EditorLines::textBetween(int startOffset, int endOffset) const
 {
-    const int end = m_document.characterCount() - 1;
-    QTextCursor cursor(&m_document);
+    const int end = document().characterCount() - 1;
+    QTextCursor cursor(&document());
     cursor.setPosition(std::clamp(positionOf(startOffset), 0, end));
     cursor.setPosition(std::clamp(positionOf(endOffset), 0, end), QTextCursor::KeepAnchor);
     return copiedText(cursor);
@@ -145,15 +166,15 @@ QString EditorLines::textBetween(int startOffset, int endOffset) const
 
 void EditorLines::settle(int from, int to)
 {
-    const int last = m_document.characterCount() - 1;
+    const int last = document().characterCount() - 1;
     // Moves with the cuts made before it.
-    QTextCursor end(&m_document);
+    QTextCursor end(&document());
     end.setPosition(std::clamp(to, 0, last));
-    QTextBlock block = m_document.findBlock(std::clamp(from, 0, last));
+    QTextBlock block = document().findBlock(std::clamp(from, 0, last));
     // The paragraph before may end in a join that now meets an empty one.
     if (block.previous().isValid())
         block = block.previous();
-    QTextCursor cursor(&m_document);
+    QTextCursor cursor(&document());
     while (block.isValid()) {
         // A join next to an empty paragraph goes: the two are one paragraph,
         // which ends as the second did.
@@ -176,7 +197,7 @@ void EditorLines::settle(int from, int to)
                 setLineEnd(before, LineEnd::Join);
             }
             m_joins = true;
-            block = m_document.findBlock(start);
+            block = document().findBlock(start);
             for (std::size_t piece = 0; piece < at.size(); ++piece)
                 block = block.next();
         }
@@ -203,8 +224,8 @@ EditorLines::TextChange EditorLines::changed(int from, int charsRemoved, int cha
     change.offset = offsetOf(from);
     change.removed = charsRemoved - joinsRemoved;
     // A text set whole is reported one character longer than it is.
-    QTextCursor added(&m_document);
-    const int last = m_document.characterCount() - 1;
+    QTextCursor added(&document());
+    const int last = document().characterCount() - 1;
     added.setPosition(std::clamp(from, 0, last));
     added.setPosition(std::clamp(from + charsAdded, 0, last), QTextCursor::KeepAnchor);
     change.inserted = copiedText(added);

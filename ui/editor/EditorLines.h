@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DocumentFiles.h"
 #include "editor/LongLines.h"
 
 #include <QString>
@@ -56,6 +57,21 @@ public:
     // The whole text in and out (EditorTextCodec); a text set has no undo step.
     void setText(QString text);
     QString text() const;
+    // The same a piece at a time: the text `pieces` gives goes into the
+    // editor's document, which must be new and empty (false, with what came
+    // before in it, when the source gives up); the text comes out in pieces.
+    bool setTextInPieces(const DocumentFiles::EditorTextSource& pieces);
+    bool textPieces(const DocumentFiles::TextPiece& piece) const;
+    // The editor was given back a document it held before, whose text had
+    // the joins and other line ends given.
+    void documentRestored(bool joins, bool otherLineEnds)
+    {
+        m_joins = joins;
+        m_otherLineEnds = otherLineEnds;
+        m_joinsFresh = false;
+    }
+    bool joins() const { return m_joins; }
+    bool otherLineEnds() const { return m_otherLineEnds; }
 
     // The text of the cursor's selection with the joins left out; every other
     // paragraph break is U+2029, as QTextCursor::selectedText() gives it.
@@ -98,8 +114,10 @@ public:
 private:
     void refreshJoins() const;
 
+    // The editor's document, the one it holds now.
+    QTextDocument& document() const;
+
     QPlainTextEdit& m_editor;
-    QTextDocument& m_document;
     LongLines m_longLines;
     // Whether the document has, or had since its text was set, a join or a
     // line end other than CR LF. Without either the text is read whole and
