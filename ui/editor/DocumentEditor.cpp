@@ -81,13 +81,19 @@ DocumentEditor::DocumentEditor(QWidget* parent, LongLines longLines)
     setFont(editorFont());
     addZoomKeys();
     viewport()->installEventFilter(this);
-    // The text document reports its changes in positions, which count the
-    // joins; screen readers are told them in offsets here instead, of the
-    // text control's own report.
+    keepChangesToItself();
+    connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged);
+}
+
+void DocumentEditor::keepChangesToItself()
+{
+    // The text control tells screen readers of each change in document
+    // positions, which count the joins; the editor tells them in offsets
+    // instead (contentsChanged). The control connects its report again each
+    // time a text is set whole.
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl"))
             disconnect(document(), &QTextDocument::contentsChange, child, nullptr);
-    connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged);
 }
 
 void DocumentEditor::addZoomKeys()
@@ -155,6 +161,7 @@ bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
 void DocumentEditor::setDocumentText(QString text)
 {
     m_lines.setText(std::move(text));
+    keepChangesToItself();
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
 }
@@ -291,7 +298,17 @@ DocumentEditor::KeyAction DocumentEditor::classify(QKeyEvent* event) const
     } else if (std::optional<QTextCursor> removal = removalBy(event)) {
         action.kind = KeyKind::Removal;
         action.removal = *removal;
-        action.simple = staysWithinParagraph(*removal, 0);
+        // Backspace and Delete of one character the text document runs into
+        // the step of the removals before; a character with the marks on it,
+        // typed apart, it would remove in steps of its own and put back out
+        // of order when they run together.
+        const int start = removal->selectionStart();
+        const int span = removal->selectionEnd() - start;
+        const bool oneCharacter =
+            span <= 1 || (span == 2 && document()->characterAt(start).isHighSurrogate());
+        action.simple = staysWithinParagraph(*removal, 0) &&
+                        (textCursor().hasSelection() || oneCharacter ||
+                         !(isBackspace(*event) || event == QKeySequence::Delete));
     } else if (typesText(event)) {
         action.kind = KeyKind::Typing;
         action.text = event->text();
@@ -377,14 +394,14 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
         cursor.setPosition(cursor.position());
     const QTextDocument* doc = document();
     const auto past = [&](QTextCursor::MoveOperation move) {
+        if (cursor.hasSelection())
+            return cursor;
         // The move is made again while all it took is joins.
-        for (int again = 0; again < 64 && !cursor.hasSelection(); ++again) {
-            const int from = cursor.anchor();
+        const int from = m_lines.offsetOf(cursor.anchor());
+        for (int again = 0; again < 64; ++again)
             if (!cursor.movePosition(move, QTextCursor::KeepAnchor) ||
-                m_lines.offsetOf(cursor.position()) != m_lines.offsetOf(from))
+                m_lines.offsetOf(cursor.position()) != from)
                 break;
-            cursor.setPosition(cursor.position());
-        }
         return cursor;
     };
     if (isBackspace(*event) || event == QKeySequence::Backspace) {

@@ -109,6 +109,7 @@ private:
     void cutSelection();
     void removeSelected();
     void contentsChanged(int from, int charsRemoved, int charsAdded);
+    void keepChangesToItself();
 
     EditorLines m_lines;
     // True while edit() makes a change: it tells screen readers itself.
