@@ -183,7 +183,9 @@ void DocumentEditor::contentsChanged(int from, int charsRemoved, int charsAdded)
 
 void DocumentEditor::edit(QTextCursor cursor, const std::function<void(QTextCursor&)>& change)
 {
-    const bool told = QAccessible::isActive();
+    // Within a drop the change is told with the removal of the text dragged,
+    // once the text document's edit block ends.
+    const bool told = QAccessible::isActive() && !m_dragged;
     const int startOffset = told ? m_lines.offsetOf(cursor.selectionStart()) : 0;
     const QString removed =
         told ? m_lines.textBetween(startOffset, m_lines.offsetOf(cursor.selectionEnd()))
@@ -346,8 +348,8 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
             // series of removals into one undo step; next to a join the
             // cursor first goes past it.
             QTextCursor cursor = textCursor();
-            if (cursor.hasSelection() && m_lines.offsetOf(cursor.selectionStart()) ==
-                                             m_lines.offsetOf(cursor.selectionEnd()))
+            if (cursor.hasSelection() &&
+                m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
                 cursor.setPosition(cursor.position()); // it held joins alone
             if (!cursor.hasSelection() && (isBackspace(*event) || event == QKeySequence::Delete))
                 cursor.setPosition(isBackspace(*event) ? action.removal.selectionEnd()
@@ -380,7 +382,7 @@ void DocumentEditor::moveCrossingJoins(QKeyEvent* event)
         const int before = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);
         const int after = textCursor().position();
-        if (m_lines.offsetOf(before) != m_lines.offsetOf(after) || before == after)
+        if (before == after || !m_lines.onlyJoinsBetween(before, after))
             break;
     }
 }
@@ -389,18 +391,16 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
 {
     QTextCursor cursor = textCursor();
     // A selection of joins alone holds nothing.
-    if (cursor.hasSelection() &&
-        m_lines.offsetOf(cursor.selectionStart()) == m_lines.offsetOf(cursor.selectionEnd()))
+    if (cursor.hasSelection() && m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
         cursor.setPosition(cursor.position());
     const QTextDocument* doc = document();
     const auto past = [&](QTextCursor::MoveOperation move) {
         if (cursor.hasSelection())
             return cursor;
         // The move is made again while all it took is joins.
-        const int from = m_lines.offsetOf(cursor.anchor());
         for (int again = 0; again < 64; ++again)
             if (!cursor.movePosition(move, QTextCursor::KeepAnchor) ||
-                m_lines.offsetOf(cursor.position()) != from)
+                !m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
                 break;
         return cursor;
     };

@@ -115,6 +115,18 @@ void EditorLines::refreshJoins() const
     }
 }
 
+bool EditorLines::onlyJoinsBetween(int a, int b) const
+{
+    if (a > b)
+        std::swap(a, b);
+    for (int at = a; at < b; ++at) {
+        const QTextBlock block = m_document.findBlock(at);
+        if (at != block.position() + block.length() - 1 || !endsInJoin(block))
+            return false;
+    }
+    return true;
+}
+
 int EditorLines::offsetOf(int position) const
 {
     refreshJoins();

@@ -66,6 +66,10 @@ public:
     // Removes from the text the characters at the positions given (ascending).
     static void removeAt(QString& text, const std::vector<qsizetype>& positions);
 
+    // True when every position from `a` to `b` (either way round) is the
+    // break of a join: a move or a selection over them has covered nothing.
+    bool onlyJoinsBetween(int a, int b) const;
+
     // Offsets count the characters alone, line breaks included, joins not.
     int offsetOf(int position) const;
     int positionOf(int offset) const;
