@@ -3,9 +3,9 @@
 #include "BenchWindow.h"
 #include "Clorvane.h"
 #include "DocumentFiles.h"
+#include "editor/LongLines.h"
 #include "FontSubstitutions.h"
 #include "HeadlessProgram.h"
-#include "editor/LongLines.h"
 
 #include <algorithm>
 #include <array>
