@@ -83,6 +83,21 @@ DocumentEditor::DocumentEditor(QWidget* parent, LongLines longLines)
     viewport()->installEventFilter(this);
     keepChangesToItself();
     connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged);
+    // A selection of joins alone holds nothing: it is none, so that a copy,
+    // a cut or a key over it does what it does without one.
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (!m_crossing)
+            dropSelectionOfJoins();
+    });
+}
+
+void DocumentEditor::dropSelectionOfJoins()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position())) {
+        cursor.setPosition(cursor.anchor());
+        setTextCursor(cursor);
+    }
 }
 
 void DocumentEditor::keepChangesToItself()
@@ -378,6 +393,7 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
 void DocumentEditor::moveCrossingJoins(QKeyEvent* event)
 {
     // A move that only crossed a join has moved over nothing: it goes on.
+    const QScopedValueRollback crossing(m_crossing, true);
     for (int again = 0; again < 64; ++again) {
         const int before = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);
@@ -385,6 +401,8 @@ void DocumentEditor::moveCrossingJoins(QKeyEvent* event)
         if (before == after || !m_lines.onlyJoinsBetween(before, after))
             break;
     }
+    m_crossing = false;
+    dropSelectionOfJoins();
 }
 
 std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const

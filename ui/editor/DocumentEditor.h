@@ -98,6 +98,9 @@ private:
     std::optional<QTextCursor> removalBy(QKeyEvent* event) const;
     static bool typesText(const QKeyEvent* event);
     void moveCrossingJoins(QKeyEvent* event);
+    // A selection of joins alone becomes none.
+    void dropSelectionOfJoins();
+    bool m_crossing = false; // while a move goes on past the joins it crossed
     // True when the paragraph of `cursor`, its selection replaced by `inserted`
     // characters, stays as long as a paragraph may be and, in a long line,
     // not empty.

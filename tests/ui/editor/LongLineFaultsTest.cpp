@@ -287,6 +287,27 @@ TEST_F(PieceEdges, EnterAtTheEndOfAPieceShowsNoEmptyLine)
     EXPECT_EQ(paragraphFaults(), QString());
 }
 
+// A selection of a join alone held nothing, yet a cut of it emptied the
+// clipboard and took the join away in an undo step that changed nothing.
+TEST_F(PieceEdges, ASelectionOfAJoinAloneIsNone)
+{
+    show(QByteArray(6000, 'a'));
+    const QTextBlock second = document()->begin().next();
+    ASSERT_TRUE(second.isValid()) << "the line is held in pieces";
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(second.position() - 1); // the end of the first piece
+    editor()->setTextCursor(cursor);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(editor()->textCursor().hasSelection());
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    QTest::keyClick(editor(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(savedBytes(), loaded);
+    EXPECT_EQ(paragraphFaults(), QString());
+    EXPECT_FALSE(document()->isUndoAvailable());
+}
+
 // 5. Ctrl+Backspace at the start of a piece and Ctrl+Delete at its end took
 // the join alone: an undo step that changed nothing.
 TEST_F(PieceEdges, WordRemovalsAtAPieceEdgeTakeCharacters)
