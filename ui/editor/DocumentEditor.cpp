@@ -329,8 +329,14 @@ DocumentEditor::KeyAction DocumentEditor::classify(QKeyEvent* event) const
     } else if (typesText(event)) {
         action.kind = KeyKind::Typing;
         action.text = event->text();
+        // A mark typed at the start of a piece goes with the character
+        // before it, at the end of the piece before.
+        const QTextCursor cursor = textCursor();
+        const bool startsPiece = cursor.selectionStart() == cursor.block().position() &&
+                                 EditorLines::endsInJoin(cursor.block().previous());
         action.simple = !LineEndEditing::needsTyping(action.text) &&
-                        staysWithinParagraph(textCursor(), action.text.size());
+                        !(startsPiece && action.text.front().isMark()) &&
+                        staysWithinParagraph(cursor, action.text.size());
     }
     return action;
 }
@@ -437,6 +443,15 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
         while (cursor.atBlockEnd() && EditorLines::endsInJoin(cursor.block()))
             cursor.setPosition(cursor.position() + 1);
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        // The marks on the character go with it, in the next piece too.
+        while (cursor.atBlockEnd() && EditorLines::endsInJoin(cursor.block()) &&
+               EditorLines::startsInsideACharacter(cursor.block().next())) {
+            cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+            if (doc->characterAt(cursor.position()).isLowSurrogate())
+                cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+            while (!cursor.atBlockEnd() && doc->characterAt(cursor.position()).isMark())
+                cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+        }
         return cursor;
     }
     if (event == QKeySequence::DeleteStartOfWord)
@@ -530,8 +545,11 @@ void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
     const QString commit = event->commitString();
     QTextCursor cursor = textCursor();
     const bool replaces = event->replacementStart() != 0 || event->replacementLength() != 0;
+    const bool markStartingPiece = !commit.isEmpty() && commit.front().isMark() &&
+                                   cursor.selectionStart() == cursor.block().position() &&
+                                   EditorLines::endsInJoin(cursor.block().previous());
     if (isReadOnly() || commit.isEmpty() ||
-        (!replaces && !LineEndEditing::needsTyping(commit) &&
+        (!replaces && !markStartingPiece && !LineEndEditing::needsTyping(commit) &&
          staysWithinParagraph(cursor, commit.size()))) {
         QPlainTextEdit::inputMethodEvent(event);
         return;

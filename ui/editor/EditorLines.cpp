@@ -155,6 +155,12 @@ QString EditorLines::textBetween(int startOffset, int endOffset) const
     return copiedText(cursor);
 }
 
+bool EditorLines::startsInsideACharacter(const QTextBlock& block)
+{
+    const QChar first = block.document()->characterAt(block.position());
+    return first.isMark() || first.isLowSurrogate();
+}
+
 void EditorLines::settle(int from, int to)
 {
     const int last = m_document.characterCount() - 1;
@@ -168,8 +174,10 @@ void EditorLines::settle(int from, int to)
     QTextCursor cursor(&m_document);
     while (block.isValid()) {
         // A join next to an empty paragraph goes: the two are one paragraph,
-        // which ends as the second did.
-        while (endsInJoin(block) && (block.length() == 1 || block.next().length() == 1)) {
+        // which ends as the second did; so does one before a mark, or the
+        // second half of a pair, which belong with the character before.
+        while (endsInJoin(block) && (block.length() == 1 || block.next().length() == 1 ||
+                                     startsInsideACharacter(block.next()))) {
             const LineEnd next = lineEndOf(block.next());
             cursor.setPosition(block.position() + block.length() - 1);
             cursor.deleteChar();

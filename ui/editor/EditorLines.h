@@ -50,6 +50,9 @@ public:
     static bool endsInJoin(const QTextBlock& block);
     // The line end of the whole line the paragraph is part of, past its joins.
     static LineEnd lineEndOfLine(QTextBlock block);
+    // True when the paragraph starts with a mark, or the second half of a
+    // pair: a piece that starts there has cut a character in two.
+    static bool startsInsideACharacter(const QTextBlock& block);
     // Sets the line end of the cursor's paragraph, in the edit going on.
     static void setLineEnd(QTextCursor& cursor, LineEnd lineEnd);
 
