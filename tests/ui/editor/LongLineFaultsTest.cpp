@@ -308,6 +308,27 @@ TEST_F(PieceEdges, ASelectionOfAJoinAloneIsNone)
     EXPECT_FALSE(document()->isUndoAvailable());
 }
 
+// A mark typed at the start of a piece belongs with the character before it,
+// at the end of the piece before: Delete there takes both.
+TEST_F(PieceEdges, AMarkTypedAtAPieceStartStaysWithItsCharacter)
+{
+    show(QByteArray(6000, 'a'));
+    const int second = document()->begin().next().position();
+    ASSERT_GT(second, 0) << "the line is held in pieces";
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(second);
+    editor()->setTextCursor(cursor);
+    QTest::sendKeyEvent(QTest::Click, editor(), Qt::Key_unknown, QStringLiteral("\u0301"),
+                        Qt::NoModifier);
+    EXPECT_EQ(window->editorText(),
+              QString(second - 1, u'a') + QStringLiteral("\u0301") + QString(6001 - second, u'a'));
+    cursor.setPosition(second - 2); // before the character the mark is on
+    editor()->setTextCursor(cursor);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(window->editorText(), QString(5999, u'a'));
+    EXPECT_EQ(paragraphFaults(), QString());
+}
+
 // 5. Ctrl+Backspace at the start of a piece and Ctrl+Delete at its end took
 // the join alone: an undo step that changed nothing.
 TEST_F(PieceEdges, WordRemovalsAtAPieceEdgeTakeCharacters)
