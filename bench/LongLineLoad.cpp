@@ -3,6 +3,7 @@
 #include "BenchWindow.h"
 #include "Clorvane.h"
 #include "DocumentFiles.h"
+#include "editor/LongLines.h"
 #include "FontSubstitutions.h"
 #include "HeadlessProgram.h"
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <vector>
 
@@ -147,7 +149,7 @@ double median(std::vector<double> values)
 }
 
 struct Keys {
-    double typed, undo, backspace, enter;
+    double typed, undo, backspace, enter, cut;
 };
 
 Keys typeInTheMiddle(QPlainTextEdit* editor)
@@ -158,7 +160,7 @@ Keys typeInTheMiddle(QPlainTextEdit* editor)
     editor->ensureCursorVisible();
     editor->setFocus();
     paint(editor);
-    std::vector<double> typed, undo, backspace, enter;
+    std::vector<double> typed, undo, backspace, enter, cut;
     for (int round = 0; round < 10; ++round) {
         typed.push_back(timedKey(editor, Qt::Key_X, QStringLiteral("x")));
         undo.push_back(timedKey(editor, Qt::Key_Z));
@@ -168,8 +170,23 @@ Keys typeInTheMiddle(QPlainTextEdit* editor)
         editor->undo();
         editor->undo();
         paint(editor);
+        // The paragraph grown, untimed, to the longest one may be, then a
+        // character at its end that takes it past: the key and its cut.
+        QTextCursor fill = editor->textCursor();
+        const QTextBlock block = fill.block();
+        const int length = block.length() - 1;
+        fill.setPosition(block.position() + length);
+        fill.insertText(QString(std::max<int>(0, int(LongLines::DefaultLongest) - length), u'y'));
+        editor->setTextCursor(fill);
+        paint(editor);
+        cut.push_back(timedKey(editor, Qt::Key_X, QStringLiteral("x")));
+        editor->undo();
+        editor->undo();
+        cursor.setPosition(editor->document()->characterCount() / 2);
+        editor->setTextCursor(cursor);
+        paint(editor);
     }
-    return {median(typed), median(undo), median(backspace), median(enter)};
+    return {median(typed), median(undo), median(backspace), median(enter), median(cut)};
 }
 
 } // namespace
@@ -209,9 +226,9 @@ int main(int argc, char** argv)
     const Keys keys = typeInTheMiddle(editor);
     std::printf("{\"name\":\"%s\",\"seconds\":%.4f,\"scroll_seconds\":%.4f,\"characters\":%lld,"
                 "\"typed_ms\":%.2f,\"undo_ms\":%.2f,\"backspace_ms\":%.2f,\"enter_ms\":%.2f,"
-                "\"peak_kib\":%lld}\n",
+                "\"cut_ms\":%.2f,\"peak_kib\":%lld}\n",
                 qPrintable(name), load / 1e9, scrolled / 1e9, static_cast<long long>(characters),
-                keys.typed, keys.undo, keys.backspace, keys.enter,
+                keys.typed, keys.undo, keys.backspace, keys.enter, keys.cut,
                 static_cast<long long>(BenchWindow::peakResidentKiB()));
     return 0;
 }

@@ -297,10 +297,11 @@ awk -v t="$(long_ms "letters-$big-one" scroll_seconds)" 'BEGIN {
     printf "| scrolling the one-line document of letters: to its end and back, 20 pages, 20 steps | %.0f ms | | | | at most 3000 ms | %s |\n",
       t, (t <= 3000 ? "yes" : "no")
   }'
-for key in typed backspace enter undo; do
+for key in typed backspace enter undo cut; do
   case $key in
     typed) what="a character typed" ;; backspace) what="Backspace" ;;
     enter) what="Enter" ;; undo) what="undo (Ctrl+Z) of a character typed" ;;
+    cut) what="a character that takes a paragraph of 4096 past its length, with its cut," ;;
   esac
   # The slowest kind of line, with its spread over the runs of the letters.
   awk -v what="$what" -v o="$(long_median "letters-$big-one" "${key}_ms")" \

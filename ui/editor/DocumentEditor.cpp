@@ -83,20 +83,41 @@ DocumentEditor::DocumentEditor(QWidget* parent, LongLines longLines)
     addZoomKeys();
     viewport()->installEventFilter(this);
     adopt(document());
+    // A selection of joins alone holds nothing: it is none, so that a copy,
+    // a cut or a key over it does what it does without one.
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (!m_crossing)
+            dropSelectionOfJoins();
+    });
 }
 
 void DocumentEditor::adopt(QTextDocument* document)
 {
     if (document != this->document())
         setDocument(document);
-    // The text document reports its changes in positions, which count the
-    // joins; screen readers are told them in offsets here instead, of the
-    // text control's own report.
-    for (QObject* child : children())
-        if (child->inherits("QWidgetTextControl"))
-            disconnect(document, &QTextDocument::contentsChange, child, nullptr);
+    keepChangesToItself();
     connect(document, &QTextDocument::contentsChange, this, &DocumentEditor::contentsChanged,
             Qt::UniqueConnection);
+}
+
+void DocumentEditor::dropSelectionOfJoins()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position())) {
+        cursor.setPosition(cursor.anchor());
+        setTextCursor(cursor);
+    }
+}
+
+void DocumentEditor::keepChangesToItself()
+{
+    // The text control tells screen readers of each change in document
+    // positions, which count the joins; the editor tells them in offsets
+    // instead (contentsChanged). The control connects its report again each
+    // time a text is set whole.
+    for (QObject* child : children())
+        if (child->inherits("QWidgetTextControl"))
+            disconnect(document(), &QTextDocument::contentsChange, child, nullptr);
 }
 
 void DocumentEditor::addZoomKeys()
@@ -164,6 +185,7 @@ bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
 void DocumentEditor::setDocumentText(QString text)
 {
     m_lines.setText(std::move(text));
+    keepChangesToItself();
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
 }
@@ -232,7 +254,9 @@ void DocumentEditor::contentsChanged(int from, int charsRemoved, int charsAdded)
 
 void DocumentEditor::edit(QTextCursor cursor, const std::function<void(QTextCursor&)>& change)
 {
-    const bool told = QAccessible::isActive();
+    // Within a drop the change is told with the removal of the text dragged,
+    // once the text document's edit block ends.
+    const bool told = QAccessible::isActive() && !m_dragged;
     const int startOffset = told ? m_lines.offsetOf(cursor.selectionStart()) : 0;
     const QString removed =
         told ? m_lines.textBetween(startOffset, m_lines.offsetOf(cursor.selectionEnd()))
@@ -347,12 +371,28 @@ DocumentEditor::KeyAction DocumentEditor::classify(QKeyEvent* event) const
     } else if (std::optional<QTextCursor> removal = removalBy(event)) {
         action.kind = KeyKind::Removal;
         action.removal = *removal;
-        action.simple = staysWithinParagraph(*removal, 0);
+        // Backspace and Delete of one character the text document runs into
+        // the step of the removals before; a character with the marks on it,
+        // typed apart, it would remove in steps of its own and put back out
+        // of order when they run together.
+        const int start = removal->selectionStart();
+        const int span = removal->selectionEnd() - start;
+        const bool oneCharacter =
+            span <= 1 || (span == 2 && document()->characterAt(start).isHighSurrogate());
+        action.simple = staysWithinParagraph(*removal, 0) &&
+                        (textCursor().hasSelection() || oneCharacter ||
+                         !(isBackspace(*event) || event == QKeySequence::Delete));
     } else if (typesText(event)) {
         action.kind = KeyKind::Typing;
         action.text = event->text();
+        // A mark typed at the start of a piece goes with the character
+        // before it, at the end of the piece before.
+        const QTextCursor cursor = textCursor();
+        const bool startsPiece = cursor.selectionStart() == cursor.block().position() &&
+                                 EditorLines::endsInJoin(cursor.block().previous());
         action.simple = !LineEndEditing::needsTyping(action.text) &&
-                        staysWithinParagraph(textCursor(), action.text.size());
+                        !(startsPiece && action.text.front().isMark()) &&
+                        staysWithinParagraph(cursor, action.text.size());
     }
     return action;
 }
@@ -385,8 +425,8 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
             // series of removals into one undo step; next to a join the
             // cursor first goes past it.
             QTextCursor cursor = textCursor();
-            if (cursor.hasSelection() && m_lines.offsetOf(cursor.selectionStart()) ==
-                                             m_lines.offsetOf(cursor.selectionEnd()))
+            if (cursor.hasSelection() &&
+                m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
                 cursor.setPosition(cursor.position()); // it held joins alone
             if (!cursor.hasSelection() && (isBackspace(*event) || event == QKeySequence::Delete))
                 cursor.setPosition(isBackspace(*event) ? action.removal.selectionEnd()
@@ -415,32 +455,33 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
 void DocumentEditor::moveCrossingJoins(QKeyEvent* event)
 {
     // A move that only crossed a join has moved over nothing: it goes on.
+    const QScopedValueRollback crossing(m_crossing, true);
     for (int again = 0; again < 64; ++again) {
         const int before = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);
         const int after = textCursor().position();
-        if (m_lines.offsetOf(before) != m_lines.offsetOf(after) || before == after)
+        if (before == after || !m_lines.onlyJoinsBetween(before, after))
             break;
     }
+    m_crossing = false;
+    dropSelectionOfJoins();
 }
 
 std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
 {
     QTextCursor cursor = textCursor();
     // A selection of joins alone holds nothing.
-    if (cursor.hasSelection() &&
-        m_lines.offsetOf(cursor.selectionStart()) == m_lines.offsetOf(cursor.selectionEnd()))
+    if (cursor.hasSelection() && m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
         cursor.setPosition(cursor.position());
     const QTextDocument* doc = document();
     const auto past = [&](QTextCursor::MoveOperation move) {
+        if (cursor.hasSelection())
+            return cursor;
         // The move is made again while all it took is joins.
-        for (int again = 0; again < 64 && !cursor.hasSelection(); ++again) {
-            const int from = cursor.anchor();
+        for (int again = 0; again < 64; ++again)
             if (!cursor.movePosition(move, QTextCursor::KeepAnchor) ||
-                m_lines.offsetOf(cursor.position()) != m_lines.offsetOf(from))
+                !m_lines.onlyJoinsBetween(cursor.anchor(), cursor.position()))
                 break;
-            cursor.setPosition(cursor.position());
-        }
         return cursor;
     };
     if (isBackspace(*event) || event == QKeySequence::Backspace) {
@@ -458,6 +499,15 @@ std::optional<QTextCursor> DocumentEditor::removalBy(QKeyEvent* event) const
         while (cursor.atBlockEnd() && EditorLines::endsInJoin(cursor.block()))
             cursor.setPosition(cursor.position() + 1);
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        // The marks on the character go with it, in the next piece too.
+        while (cursor.atBlockEnd() && EditorLines::endsInJoin(cursor.block()) &&
+               EditorLines::startsInsideACharacter(cursor.block().next())) {
+            cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+            if (doc->characterAt(cursor.position()).isLowSurrogate())
+                cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+            while (!cursor.atBlockEnd() && doc->characterAt(cursor.position()).isMark())
+                cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+        }
         return cursor;
     }
     if (event == QKeySequence::DeleteStartOfWord)
@@ -551,8 +601,11 @@ void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
     const QString commit = event->commitString();
     QTextCursor cursor = textCursor();
     const bool replaces = event->replacementStart() != 0 || event->replacementLength() != 0;
+    const bool markStartingPiece = !commit.isEmpty() && commit.front().isMark() &&
+                                   cursor.selectionStart() == cursor.block().position() &&
+                                   EditorLines::endsInJoin(cursor.block().previous());
     if (isReadOnly() || commit.isEmpty() ||
-        (!replaces && !LineEndEditing::needsTyping(commit) &&
+        (!replaces && !markStartingPiece && !LineEndEditing::needsTyping(commit) &&
          staysWithinParagraph(cursor, commit.size()))) {
         QPlainTextEdit::inputMethodEvent(event);
         return;

@@ -109,6 +109,9 @@ private:
     std::optional<QTextCursor> removalBy(QKeyEvent* event) const;
     static bool typesText(const QKeyEvent* event);
     void moveCrossingJoins(QKeyEvent* event);
+    // A selection of joins alone becomes none.
+    void dropSelectionOfJoins();
+    bool m_crossing = false; // while a move goes on past the joins it crossed
     // True when the paragraph of `cursor`, its selection replaced by `inserted`
     // characters, stays as long as a paragraph may be and, in a long line,
     // not empty.
@@ -120,6 +123,7 @@ private:
     void cutSelection();
     void removeSelected();
     void contentsChanged(int from, int charsRemoved, int charsAdded);
+    void keepChangesToItself();
 
     EditorLines m_lines;
     // True while edit() makes a change: it tells screen readers itself.

@@ -136,6 +136,18 @@ void EditorLines::refreshJoins() const
     }
 }
 
+bool EditorLines::onlyJoinsBetween(int a, int b) const
+{
+    if (a > b)
+        std::swap(a, b);
+    for (int at = a; at < b; ++at) {
+        const QTextBlock block = document().findBlock(at);
+        if (at != block.position() + block.length() - 1 || !endsInJoin(block))
+            return false;
+    }
+    return true;
+}
+
 int EditorLines::offsetOf(int position) const
 {
     refreshJoins();
@@ -164,6 +176,12 @@ QString EditorLines::textBetween(int startOffset, int endOffset) const
     return copiedText(cursor);
 }
 
+bool EditorLines::startsInsideACharacter(const QTextBlock& block)
+{
+    const QChar first = block.document()->characterAt(block.position());
+    return first.isMark() || first.isLowSurrogate();
+}
+
 void EditorLines::settle(int from, int to)
 {
     const int last = document().characterCount() - 1;
@@ -177,8 +195,10 @@ void EditorLines::settle(int from, int to)
     QTextCursor cursor(&document());
     while (block.isValid()) {
         // A join next to an empty paragraph goes: the two are one paragraph,
-        // which ends as the second did.
-        while (endsInJoin(block) && (block.length() == 1 || block.next().length() == 1)) {
+        // which ends as the second did; so does one before a mark, or the
+        // second half of a pair, which belong with the character before.
+        while (endsInJoin(block) && (block.length() == 1 || block.next().length() == 1 ||
+                                     startsInsideACharacter(block.next()))) {
             const LineEnd next = lineEndOf(block.next());
             cursor.setPosition(block.position() + block.length() - 1);
             cursor.deleteChar();

@@ -51,6 +51,9 @@ public:
     static bool endsInJoin(const QTextBlock& block);
     // The line end of the whole line the paragraph is part of, past its joins.
     static LineEnd lineEndOfLine(QTextBlock block);
+    // True when the paragraph starts with a mark, or the second half of a
+    // pair: a piece that starts there has cut a character in two.
+    static bool startsInsideACharacter(const QTextBlock& block);
     // Sets the line end of the cursor's paragraph, in the edit going on.
     static void setLineEnd(QTextCursor& cursor, LineEnd lineEnd);
 
@@ -81,6 +84,10 @@ public:
 
     // Removes from the text the characters at the positions given (ascending).
     static void removeAt(QString& text, const std::vector<qsizetype>& positions);
+
+    // True when every position from `a` to `b` (either way round) is the
+    // break of a join: a move or a selection over them has covered nothing.
+    bool onlyJoinsBetween(int a, int b) const;
 
     // Offsets count the characters alone, line breaks included, joins not.
     int offsetOf(int position) const;

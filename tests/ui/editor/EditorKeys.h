@@ -46,11 +46,20 @@ enum class Key {
     Redo,
     MenuCut,    // Cut in the editor's context menu
     MenuDelete, // Delete in the editor's context menu
+    Tab,
+    CtrlBackspace,
+    CtrlDelete,
+    DoubleClick, // on the cursor
+    ShiftClick,  // at a point of the text's area
 };
 
 struct Action {
     Key key = Key::Type;
-    QChar character;
+    // Type and Commit: the text of the key, one character (two halves of a
+    // surrogate pair for one outside the BMP).
+    QString text;
+    // ShiftClick: where, in thousandths of the width and height of the area.
+    QPoint at;
 };
 
 // Each key with its name and how it is pressed: a key with modifiers, a
@@ -93,14 +102,34 @@ inline const Named Names[] = {
     {"Redo", Key::Redo, Qt::Key_unknown, {}, QKeySequence::Redo},
     {"MenuCut", Key::MenuCut, Qt::Key_unknown, {}, QKeySequence::UnknownKey, "edit-cut"},
     {"MenuDelete", Key::MenuDelete, Qt::Key_unknown, {}, QKeySequence::UnknownKey, "edit-delete"},
+    {"Tab", Key::Tab, Qt::Key_Tab},
+    {"C-Bksp", Key::CtrlBackspace, Qt::Key_unknown, {}, QKeySequence::DeleteStartOfWord},
+    {"C-Del", Key::CtrlDelete, Qt::Key_unknown, {}, QKeySequence::DeleteEndOfWord},
+    {"DClick", Key::DoubleClick},
+    {"S-Click", Key::ShiftClick},
 };
+
+// A character as a name shows it: printable ASCII as itself, others as \uXXXX.
+inline QString shown(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    }
+    return out;
+}
 
 inline QString nameOf(const Action& action)
 {
     if (action.key == Key::Type)
-        return QStringLiteral("'") + action.character;
+        return QStringLiteral("'") + shown(action.text);
     if (action.key == Key::Commit)
-        return QStringLiteral("~") + action.character;
+        return QStringLiteral("~") + shown(action.text);
+    if (action.key == Key::ShiftClick)
+        return QStringLiteral("S-Click@%1,%2").arg(action.at.x()).arg(action.at.y());
     for (const Named& named : Names)
         if (named.key == action.key)
             return QLatin1String(named.name);
@@ -115,20 +144,34 @@ inline QString namesOf(const std::vector<Action>& actions)
     return names.join(u' ');
 }
 
-// "'x" types x, "~x" commits it from an input method; every other word is a
-// name above.
+// "'x" types x, "~x" commits it from an input method ("'\\u00e9" for a
+// character written by its code), "S-Click@500,250" shift-clicks in the
+// middle of the area's width, a quarter down; every other word is a name above.
 inline std::vector<Action> parse(const QString& line)
 {
     std::vector<Action> actions;
     for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
-        if ((word.startsWith(u'\'') || word.startsWith(u'~')) && word.size() == 2) {
-            actions.push_back({word[0] == u'~' ? Key::Commit : Key::Type, word[1]});
+        if ((word.startsWith(u'\'') || word.startsWith(u'~')) && word.size() >= 2) {
+            QString text = word.mid(1);
+            if (text.startsWith(QLatin1String("\\u"))) {
+                QString decoded;
+                for (const QString& code : text.split(QLatin1String("\\u"), Qt::SkipEmptyParts))
+                    decoded += QChar(char16_t(code.toUShort(nullptr, 16)));
+                text = decoded;
+            }
+            actions.push_back({word[0] == u'~' ? Key::Commit : Key::Type, text, {}});
+            continue;
+        }
+        if (word.startsWith(QLatin1String("S-Click@"))) {
+            const QStringList xy = word.mid(8).split(u',');
+            actions.push_back(
+                {Key::ShiftClick, {}, QPoint(xy.value(0).toInt(), xy.value(1).toInt())});
             continue;
         }
         bool found = false;
         for (const Named& named : Names) {
             if (word == QLatin1String(named.name)) {
-                actions.push_back({named.key, {}});
+                actions.push_back({named.key, {}, {}});
                 found = true;
             }
         }
@@ -157,13 +200,25 @@ inline void chooseFromMenu(QPlainTextEdit* editor, const QString& name)
 inline void press(QPlainTextEdit* editor, const Action& action)
 {
     if (action.key == Key::Type) {
-        ModalDriver::typeText(editor, QString(action.character));
+        // One key, whatever its text holds.
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, action.text, Qt::NoModifier);
         return;
     }
     if (action.key == Key::Commit) {
         QInputMethodEvent commit;
-        commit.setCommitString(QString(action.character));
+        commit.setCommitString(action.text);
         QApplication::sendEvent(editor, &commit);
+        return;
+    }
+    if (action.key == Key::DoubleClick) {
+        editor->ensureCursorVisible();
+        QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, editor->cursorRect().center());
+        return;
+    }
+    if (action.key == Key::ShiftClick) {
+        const QSize area = editor->viewport()->size();
+        const QPoint at(area.width() * action.at.x() / 1000, area.height() * action.at.y() / 1000);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
         return;
     }
     for (const Named& named : Names) {
