@@ -184,6 +184,11 @@ TEST_P(SaveKeyTest, EscapeAsTheQuestionComesAnswersIt)
     EXPECT_EQ(driver.problems(), QString());
     EXPECT_TRUE(panelShown()) << "Annuler leaves the panel";
     EXPECT_EQ(filesIn(folder), QStringList());
+    // Once the question is gone, Escape hides the panel again.
+    reactivate();
+    control<QWidget>(GetParam().control)->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panelShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveKeyTest,
