@@ -150,6 +150,47 @@ TEST_P(SaveKeyTest, StartsThePanelSave)
               QStringLiteral("voulez vous mettre un mot de passe pour ce fichier?"));
 }
 
+// A key that reaches the question's box in its first pass of events, before
+// the application has handed it the focus (its activation comes after, as an
+// event), answers it: the control that started the save still has the focus
+// then, and its Escape must not take the key and hide the panel behind the box.
+TEST_P(SaveKeyTest, EscapeAsTheQuestionComesAnswersIt)
+{
+    const QString folder = makeDir(QStringLiteral("documents"));
+    ASSERT_TRUE(dir1()->setPath(folder));
+    showPanel();
+    control<QWidget>(GetParam().control)->setFocus();
+    QString question;
+    std::string focusAtKey = "(no box)";
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            question = box->text();
+            focusAtKey = focusedName();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        },
+        Qt::QueuedConnection);
+    // A box the key left open is recorded and closed.
+    ModalDriver driver;
+
+    press(GetParam().key);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(focusAtKey, GetParam().control) << "the key did not come before the activation";
+    EXPECT_EQ(question, QStringLiteral("voulez vous mettre un mot de passe pour ce fichier?"));
+    EXPECT_EQ(driver.problems(), QString());
+    EXPECT_TRUE(panelShown()) << "Annuler leaves the panel";
+    EXPECT_EQ(filesIn(folder), QStringList());
+    // Once the question is gone, Escape hides the panel again.
+    reactivate();
+    control<QWidget>(GetParam().control)->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panelShown());
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SaveKeyTest,
                          ::testing::ValuesIn(std::vector<SaveKeyCase>{
                              {"ReturnInTheNameBox", "Text2", Qt::Key_Return},

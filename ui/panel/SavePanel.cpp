@@ -28,6 +28,7 @@ SavePanel::SavePanel(QMainWindow& window, QWidget& editor, const Controls& contr
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), control, nullptr, nullptr,
                                      Qt::WidgetShortcut);
         connect(escape, &QShortcut::activated, &m_controls.hide, &PressableLabel::press);
+        m_escapes.append(escape);
     }
     m_window.installEventFilter(this);
 }
@@ -48,10 +49,28 @@ bool SavePanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange:
         followHeight();
         break;
+    // A question's box is shown before the application hands it the focus
+    // (the desktop's activation comes later, as an event), and in between
+    // the control that opened it is still the focus widget: its Escape
+    // would take the key that the user meant for the box, and hide the
+    // panel behind the question. A blocked window's Escape is no shortcut,
+    // and the key goes on to the box.
+    case QEvent::WindowBlocked:
+        enableEscapes(false);
+        break;
+    case QEvent::WindowUnblocked:
+        enableEscapes(true);
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SavePanel::enableEscapes(bool enabled)
+{
+    for (QShortcut* escape : std::as_const(m_escapes))
+        escape->setEnabled(enabled);
 }
 
 void SavePanel::fill()

@@ -11,6 +11,7 @@ class PressableLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
+class QShortcut;
 class QWidget;
 
 // What the user sees of the save panel below the editor. The panel comes into
@@ -20,7 +21,8 @@ class QWidget;
 // shown, so that none out of sight takes the focus or is announced; the
 // folders are first listed just after the window's first paint, and again
 // each time the list comes into sight. Escape on any of the controls presses
-// the label that hides the panel.
+// the label that hides the panel, except while a question of the window
+// blocks it.
 class SavePanel : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +58,12 @@ private:
     // A window of its own size shows the panel its height reaches.
     void followHeight();
     QList<QWidget*> controls() const;
+    void enableEscapes(bool enabled);
 
     QMainWindow& m_window;
     QWidget& m_editor;
     Controls m_controls;
+    QList<QShortcut*> m_escapes;
     DriveDirectoryLink& m_link;
     const int m_designedClientHeight;
     bool m_filled = false;
