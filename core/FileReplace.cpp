@@ -242,7 +242,7 @@ WriteResult givenUp(WriteResult result)
 bool restoreFromCopy(int file, const QString& copyPath)
 {
     const Descriptor copy(::open(encoded(copyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
+    struct stat info = {};
     return copy.isOpen() && ::fstat(copy.get(), &info) == 0 && copyContent(copy.get(), file) &&
            ::ftruncate(file, info.st_size) == 0 && ::fsync(file) == 0;
 }
