@@ -19,3 +19,11 @@ if ! git ls-files -z -- '*.cpp' '*.h' |
   fi
   exit 1
 fi
+# clang-format 14 (Debian 12) writes "struct stat info {};" and 19 (Debian 13)
+# "struct stat info{};": the tree writes "= {}", which both leave alone, so
+# that a tree laid out here passes there too.
+if git grep -n -E 'struct [A-Za-z_]+ [A-Za-z_]+ ?\{\};' -- '*.cpp' '*.h' >"$log"; then
+  echo "clang-format 14 and 19 lay these out differently; write \"= {}\" instead:" >&2
+  cat "$log" >&2
+  exit 1
+fi
