@@ -30,13 +30,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Fills `error` with the system's reason `errorNumber`.
-void failedWith(FileError& error, int errorNumber)
-{
-    error.kind = FileError::Kind::System;
-    error.reason = qt_error_string(errorNumber);
-}
-
 // Pushes `content` into `fd` from its start, cuts the file after it and syncs it.
 bool writeContent(int fd, const Content& content, Sink& sink)
 {
@@ -153,7 +146,7 @@ bool copyContent(int from, int to)
 
 WriteResult failed(WriteResult result, int errorNumber)
 {
-    failedWith(result.error, errorNumber);
+    result.error.setSystemReason(errorNumber);
     return result;
 }
 

@@ -58,6 +58,13 @@ struct FileError {
     {
     }
 
+    // A failure of the system's, with its reason for `errorNumber`.
+    void setSystemReason(int errorNumber)
+    {
+        kind = Kind::System;
+        reason = qt_error_string(errorNumber);
+    }
+
     Kind kind = Kind::System;
     QString path;
     QString reason; // the system's errorString(), for Kind::System (empty when it gave none)

@@ -36,8 +36,7 @@ struct Reading {
 
     bool fail(int errorNumber)
     {
-        result.error.kind = FileError::Kind::System;
-        result.error.reason = qt_error_string(errorNumber);
+        result.error.setSystemReason(errorNumber);
         result.bytes = QByteArray();
         return false;
     }

@@ -30,8 +30,7 @@ QByteArray encoded(const QString& path)
 // steps that return one.
 QString failedWith(FileError& error, int errorNumber)
 {
-    error.kind = FileError::Kind::System;
-    error.reason = qt_error_string(errorNumber);
+    error.setSystemReason(errorNumber);
     return {};
 }
 
