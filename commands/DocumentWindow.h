@@ -21,15 +21,13 @@ public:
     virtual QString title() const = 0;
     virtual void setTitle(const QString& title) = 0;
 
-    // The editor's text, in the form DocumentCodePage::toEditorText gives and
+    // The editor's text a piece at a time, in order, without a copy of the
+    // whole (a DocumentFiles::EditorTextSource); false when `piece` returned
+    // false. The text is in the form DocumentCodePage::toEditorText gives and
     // fromEditorText takes: each line end of a document keeps a form of its
     // own ("\n" or U+2029 for CR LF, U+2028 for a lone LF, "\r" for a lone CR),
     // so that a text set and read back unedited gives the document's bytes
     // again. Conversion to the document's bytes is the caller's.
-    virtual QString editorText() const = 0;
-    virtual void setEditorText(QString text) = 0;
-    // The same text a piece at a time, in order, without a copy of the whole
-    // (a DocumentFiles::EditorTextSource); false when `piece` returned false.
     virtual bool editorTextPieces(const DocumentFiles::TextPiece& piece) const = 0;
     // At least as many characters as the pieces hold in all.
     virtual qint64 editorTextSize() const = 0;

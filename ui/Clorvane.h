@@ -44,8 +44,9 @@ public:
 
     QString title() const override;
     void setTitle(const QString& title) override;
-    QString editorText() const override;
-    void setEditorText(QString text) override;
+    // The editor's text whole, in the form the pieces have.
+    QString editorText() const;
+    void setEditorText(QString text);
     bool editorTextPieces(const DocumentFiles::TextPiece& piece) const override;
     qint64 editorTextSize() const override;
     bool setEditorTextInPieces(const DocumentFiles::EditorTextSource& pieces) override;

@@ -41,9 +41,7 @@ class FakeDocumentWindow : public DocumentWindow {
 public:
     QString title() const override { return m_title; }
     void setTitle(const QString& title) override { m_title = title; }
-    // A copy of its own, as the editor's text is: taking it out needs memory.
-    QString editorText() const override { return QString(text.constData(), text.size()); }
-    void setEditorText(QString newText) override
+    void setEditorText(QString newText)
     {
         text = std::move(newText);
         ++textSets;
