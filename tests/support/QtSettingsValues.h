@@ -36,8 +36,9 @@ inline QHash<QString, QVariant> qtValues(QSettings& settings)
 inline const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 
 // Whether this platform's settings reader skips a UTF-8 byte order mark, as
-// Qt's does from 6.8 on (Debian 13); 6.4 (Debian 12) takes it for part of the
-// first line.
+// Qt's does from 6.8 on (Debian 13). 6.4 (Debian 12) skips it only to tell
+// whether the first line is a heading, and reads it as a line of its own
+// before the first heading.
 inline bool qtSkipsByteOrderMark()
 {
     static const bool skips = [] {
@@ -58,11 +59,12 @@ inline bool qtSkipsByteOrderMark()
 
 // `text` for this platform's reader, as the newer reader sees it: the store
 // reads a byte order mark as Qt 6.8 does (it skips it), so that a store either
-// release reads opens on both; where the platform's reader is older, the
-// store's reading is held against Qt's reading of the text without it.
+// release reads opens on both. Where the platform's reader is older, the mark
+// becomes an empty line: taking it off alone would let the older reader skip
+// a second mark behind it, which the newer one reads as part of the first line.
 inline QByteArray asTheNewerReaderSeesIt(const QByteArray& text)
 {
     if (text.startsWith(ByteOrderMark) && !qtSkipsByteOrderMark())
-        return text.sliced(ByteOrderMark.size());
+        return '\n' + text.sliced(ByteOrderMark.size());
     return text;
 }
