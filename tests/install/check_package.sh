@@ -71,6 +71,13 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for dep in "${wanted[@]}"; do
   grep -qx "$dep" <<<"$depends" || fail "package does not depend on $dep (Depends: $(field Depends))"
 done
+# The binary reads Qt's private document model: it depends on the exact Qt
+# release, as the virtual package Qt's core library provides names it.
+qt_core=$(grep -m1 '/libQt6Core\.so' <<<"$needed") || fail "the packaged binary does not link Qt's core"
+abi=$(dpkg-query -W -f='${Provides}' "$(owner "$qt_core")" | grep -o 'qt6-base[a-z-]*-abi (= [^)]*)') ||
+  fail "Qt's core package provides no release name"
+field Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$abi" ||
+  fail "package does not depend on $abi (Depends: $(field Depends))"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/clorvane ./usr/share/applications/$app_id.desktop \

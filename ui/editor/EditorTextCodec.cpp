@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditorTextCodec.h"
 
+#include "editor/DocumentTextReader.h"
 #include "editor/EditorLines.h"
 #include "editor/LongLines.h"
 
@@ -197,16 +198,12 @@ QString EditorTextCodec::read(const QTextDocument& document, bool byParagraph)
 bool EditorTextCodec::readInPieces(const QTextDocument& document, bool byParagraph,
                                    const DocumentFiles::TextPiece& piece)
 {
+    // The paragraph break that ends the document is no part of its text.
     const int end = document.characterCount() - 1;
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    const auto textOf = [&cursor](int from, int to) {
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        return cursor.selectedText();
-    };
+    DocumentTextReader reader(document);
     if (!byParagraph) {
         for (int from = 0; from < end; from += PieceSize) {
-            if (!piece(textOf(from, std::min(end, from + PieceSize))))
+            if (!piece(reader.take(std::min(end - from, PieceSize))))
                 return false;
         }
         return true;
@@ -234,7 +231,7 @@ bool EditorTextCodec::readInPieces(const QTextDocument& document, bool byParagra
         if (!last && position - from < PieceSize)
             continue;
         const int to = last ? end : position;
-        QString text = textOf(from, to);
+        QString text = reader.take(to - from);
         std::vector<qsizetype> joins;
         for (const auto& [at, lineEnd] : ends) {
             if (lineEnd == LineEnd::Join)
