@@ -74,10 +74,10 @@ std::optional<DocumentCommands::LoadFailure> DocumentCommands::loadSteps(const Q
         BusyScope busy(m_window);
         std::unique_ptr<WorkProgress> progress =
             m_window.startWork(CommandTexts::Loading.arg(path));
-        // The read cannot stop midway; a cancel during it ends the Load after it.
         document =
             DocumentFiles::readSecuredDocumentWithLineEnd(path, [&](qint64 done, qint64 total) {
-                cancelled = cancelled || !progress->advance(done, total * ReadShare);
+                cancelled = !progress->advance(done, total * ReadShare);
+                return !cancelled;
             });
     }
     if (cancelled)
@@ -204,9 +204,9 @@ void DocumentCommands::open(const QString& given)
         BusyScope busy(m_window);
         std::unique_ptr<WorkProgress> progress =
             m_window.startWork(CommandTexts::Loading.arg(path));
-        // As Load's read, it cannot stop midway; a cancel ends Ouvrir after it.
         document = DocumentFiles::readPlainDocument(path, [&](qint64 done, qint64 total) {
-            cancelled = cancelled || !progress->advance(done, total * ReadShare);
+            cancelled = !progress->advance(done, total * ReadShare);
+            return !cancelled;
         });
     }
     if (cancelled)

@@ -33,8 +33,7 @@ ReadResult readWhole(const QString& path, Unscramble unscramble, const ReadProgr
         progress = [&](QByteArray& bytes, qint64 filled) {
             if (unscramble == Unscramble::Yes)
                 unscrambleUpTo(bytes, filled - filled % Module1::P);
-            if (told)
-                told(filled, bytes.size());
+            return !told || told(filled, bytes.size());
         };
     ReadResult result = RegularFile::readWhole(path, RegularFile::MaxDocumentSize, progress);
     if (result.ok && unscramble == Unscramble::Yes)

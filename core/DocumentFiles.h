@@ -31,8 +31,10 @@ struct SecuredDocument {
     QByteArray lineEnd;
 };
 
-// Told after each part of a read: `done` bytes of `total`.
-using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+// Told after each part of a read: `done` bytes of `total`. False gives the
+// read up there: it fails as GivenUp, its bytes (what it had read) left in the
+// result for the caller to wipe.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads the whole file, unscrambles it and takes the stored line end off.
 SecuredDocument readSecuredDocumentWithLineEnd(const QString& path,

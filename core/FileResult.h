@@ -39,7 +39,8 @@ struct FileError {
                         // entry needs a document path, and none was given; nothing
                         // was read or written
         GivenUp,        // the content was given up (cancelled, or not accepted) before it
-                        // took the earlier file's place: the earlier file is as it was
+                        // took the earlier file's place: the earlier file is as it was;
+                        // or a read was given up midway by its progress
     };
     // Why a settings file does not parse, for Kind::Unparseable.
     enum class Flaw {

@@ -41,11 +41,14 @@ struct Reading {
         return false;
     }
 
-    void advance(qint64 got)
+    // False when the progress gave the read up.
+    bool advance(qint64 got)
     {
         filled += got;
-        if (progress)
-            progress(result.bytes, filled);
+        if (!progress || progress(result.bytes, filled))
+            return true;
+        result.error.kind = FileError::Kind::GivenUp;
+        return false;
     }
 
     // Reads up to `size` bytes, the size the file was measured at, into a
@@ -61,7 +64,8 @@ struct Reading {
                 return fail(errno);
             if (got == 0)
                 break;
-            advance(got);
+            if (!advance(got))
+                return false;
         }
         bytes.truncate(filled);
         return true;
@@ -86,7 +90,8 @@ struct Reading {
                 return false;
             }
             result.bytes.append(more, got);
-            advance(got);
+            if (!advance(got))
+                return false;
         }
     }
 };

@@ -21,8 +21,10 @@ namespace RegularFile {
 // editor, and its text positions stop at 2^31 characters.
 inline constexpr qint64 MaxDocumentSize = qint64(1) << 30;
 
-// Called after each chunk read: `bytes` holds `filled` bytes so far.
-using Progress = std::function<void(QByteArray& bytes, qint64 filled)>;
+// Called after each chunk read: `bytes` holds `filled` bytes so far. False
+// gives the read up there: it fails as GivenUp, and `bytes` keeps what it
+// holds for the caller to wipe (it may be a secret).
+using Progress = std::function<bool(QByteArray& bytes, qint64 filled)>;
 
 // Reads all of `path`. A file that grows while it is read is read to its end,
 // within `maxSize`.

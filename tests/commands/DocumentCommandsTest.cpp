@@ -710,7 +710,8 @@ TEST_F(SaveTest, FailedWriteIsReportedAndThePreviousFileStaysWhole)
 
 // A long Load or Save the user cancels, at every step it reports: the read
 // (one step for each part of the file read), the text built (one for each
-// slice), the save (one for each piece of the editor's text).
+// slice), the save (one for each piece of the editor's text). Nothing goes on
+// after the step that was cancelled.
 class CancelledWorkTest : public CommandsFixture {
 protected:
     // A document read in 24 parts and built in 3 slices.
@@ -744,6 +745,7 @@ TEST_F(CancelledWorkTest, ALoadCancelledAtAnyStepChangesNothing)
         window.cancelAt = at;
         window.comm.choose(doc);
         commands.load();
+        EXPECT_EQ(window.advances, at) << "the Load goes on after a cancel at " << at;
         EXPECT_EQ(window.text, QStringLiteral("texte d'avant")) << "cancelled at " << at;
         EXPECT_EQ(window.title(), earlier) << "cancelled at " << at;
         EXPECT_EQ(state.DocPath, before.DocPath) << "cancelled at " << at;
@@ -776,6 +778,7 @@ TEST_F(CancelledWorkTest, AnOpenCancelledAtAnyStepChangesNothing)
         window.cancelAt = at;
         window.comm.choose(plain);
         commands.open();
+        EXPECT_EQ(window.advances, at) << "Ouvrir goes on after a cancel at " << at;
         EXPECT_EQ(window.text, QStringLiteral("texte d'avant")) << "cancelled at " << at;
         EXPECT_EQ(window.title(), QStringLiteral("titre d'avant")) << "cancelled at " << at;
         EXPECT_TRUE(state.PlainPath.isEmpty()) << "cancelled at " << at;

@@ -23,8 +23,8 @@ struct DocumentTextReader::Walk {
 DocumentTextReader::DocumentTextReader(const QTextDocument& document)
 {
     const QTextDocumentPrivate* model = QTextDocumentPrivate::get(&document);
-    m_walk.reset(new Walk{document, document.revision(), model->buffer(), model->begin(),
-                          model->end()});
+    m_walk.reset(
+        new Walk{document, document.revision(), model->buffer(), model->begin(), model->end()});
 }
 
 DocumentTextReader::~DocumentTextReader() = default;

@@ -55,16 +55,17 @@ TEST_P(DocumentTextReaderStretch, GivesTheTextInTheDocumentsOrderAfterEveryEdit)
             cursor.insertBlock();
             break;
         case 1:
-            cursor.setPosition(std::uniform_int_distribution<int>(at, std::min(length, at + 12))(
-                                   random),
-                               QTextCursor::KeepAnchor);
+            cursor.setPosition(
+                std::uniform_int_distribution<int>(at, std::min(length, at + 12))(random),
+                QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             break;
         case 2:
             document.undo(&cursor);
             break;
         default:
-            cursor.insertText(QString(int(1 + random() % 6), QChar(char16_t(u'a' + random() % 26))));
+            cursor.insertText(
+                QString(int(1 + random() % 6), QChar(char16_t(u'a' + random() % 26))));
         }
         const int end = document.characterCount() - 1;
         // The document's last paragraph break is read too, and nothing after it.
@@ -73,6 +74,7 @@ TEST_P(DocumentTextReaderStretch, GivesTheTextInTheDocumentsOrderAfterEveryEdit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, DocumentTextReaderStretch, ::testing::Values(1, 2, 7, 64, 1 << 20));
+INSTANTIATE_TEST_SUITE_P(Lengths, DocumentTextReaderStretch,
+                         ::testing::Values(1, 2, 7, 64, 1 << 20));
 
 } // namespace
