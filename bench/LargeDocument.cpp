@@ -25,13 +25,16 @@
 // machine allows for the same bytes in the same run. Each run is a process of
 // its own, so that its peak memory is its own; one JSON line per run:
 //   prepare DIR MIB lf|crlf  writes DIR/NAME.sec, NAME being MIB-lf or MIB-crlf
-//   limits DIR NAME          the physical limits of that document: its bytes
-//                            read and decoded (unscrambled, then the code page),
-//                            and the same bytes written to a new file, synced
-//                            and renamed over the old one
+//   limits DIR NAME          the memory's limit for that document: its bytes
+//                            read and decoded (unscrambled, then the code page)
 //   load DIR NAME            Load of it through the menu, to the text shown
 //   reload DIR NAME          the same Load over the same document already shown
-//   save DIR NAME            Load, a character typed, then "&Enregistrer"
+//   save DIR NAME            Load, a character typed, then "&Enregistrer"; and
+//                            in the same process, just before and just after
+//                            it, the disk's limit: as many bytes written to a
+//                            new file, synced and renamed over a file of that
+//                            size, as the save does (reported as "write", the
+//                            mean of the two)
 //   pieces DIR NAME          Load, then the editor's text read a piece at a
 //                            time, as a save reads it
 //   setPlainText DIR NAME    its decoded text given to setPlainText, each line
@@ -192,20 +195,40 @@ int limits(const QDir& dir, const QString& name)
         text = DocumentCodePage::toEditorText(bytes);
     });
     print(QStringLiteral("read"), name, read);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    const QByteArray bytes = file.readAll();
-    const QString target = dir.filePath(name + QStringLiteral(".written"));
-    ::sync();
-    const Figures write = measure([&] {
-        if (!writeSynced(target, bytes))
-            qFatal("cannot write %s", qPrintable(target));
-    });
-    print(QStringLiteral("write"), name, write);
-    QFile::remove(target);
     return 0;
 }
+
+// The document's bytes written, synced and renamed over a file of their size.
+// A disk's sync time swings from one second to the next, so the save is timed
+// between two of these.
+class WriteLimit {
+public:
+    WriteLimit(const QDir& dir, const QString& name)
+        : m_target(dir.filePath(name + QStringLiteral(".written")))
+    {
+        QFile file(sec(dir, name));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        m_bytes = file.readAll();
+        if (!writeSynced(m_target, m_bytes))
+            qFatal("cannot write %s", qPrintable(m_target));
+    }
+    ~WriteLimit() { QFile::remove(m_target); }
+
+    double seconds()
+    {
+        ::sync();
+        return measure([&] {
+                   if (!writeSynced(m_target, m_bytes))
+                       qFatal("cannot write %s", qPrintable(m_target));
+               })
+            .seconds;
+    }
+
+private:
+    const QString m_target;
+    QByteArray m_bytes;
+};
 
 } // namespace
 
@@ -245,8 +268,13 @@ int main(int argc, char** argv)
         BenchWindow::loadThroughMenu(window, path);
         QTextCursor cursor(editor->document());
         cursor.insertText(QStringLiteral("x"));
+        WriteLimit limit(dir, name);
+        Figures write;
+        write.seconds = limit.seconds() / 2;
         ::sync();
         figures = measure([&] { BenchWindow::entry(window, "mnuenr")->trigger(); });
+        write.seconds += limit.seconds() / 2;
+        print(QStringLiteral("write"), name, write);
     } else if (mode == QStringLiteral("pieces")) {
         BenchWindow::loadThroughMenu(window, path);
         qint64 characters = 0;

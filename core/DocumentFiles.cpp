@@ -3,11 +3,18 @@
 
 #include "FileReplace.h"
 #include "Module1.h"
+#include "PieceHandoff.h"
 #include "RegularFile.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace DocumentFiles {
 namespace {
@@ -89,42 +96,129 @@ public:
 private:
     // Each piece is encoded in slices of at most half a chunk of characters,
     // so that the buffer never grows past two chunks.
-    template <typename Slice> bool eachSlice(Slice slice)
+    qsizetype sliceLength() const { return std::max<qsizetype>(m_chunk / 2, 2); }
+
+    template <typename Slice> bool eachSliceOf(QStringView piece, Slice slice) const
     {
-        return m_text([&](QStringView piece) {
-            const qsizetype most = std::max<qsizetype>(m_chunk / 2, 2);
-            for (qsizetype at = 0; at < piece.size(); at += most) {
-                if (!slice(piece.sliced(at, std::min(most, piece.size() - at))))
-                    return false;
-            }
-            return true;
+        const qsizetype most = sliceLength();
+        for (qsizetype at = 0; at < piece.size(); at += most) {
+            if (!slice(piece.sliced(at, std::min(most, piece.size() - at))))
+                return false;
+        }
+        return true;
+    }
+
+    // The encoded bytes waiting for their chunk to fill, scrambled at their
+    // place in the document as each chunk goes to the sink.
+    struct Chunks {
+        FileReplace::Sink& sink;
+        QByteArray buffer;
+        qint64 offset = 0;
+
+        bool flush()
+        {
+            Module1::CryptText(buffer.data(), static_cast<std::size_t>(buffer.size()),
+                               static_cast<std::size_t>(offset));
+            offset += buffer.size();
+            const bool written = sink.write(buffer);
+            buffer.resize(0);
+            return written;
+        }
+    };
+
+    // How the encoding and writing ended.
+    struct WriterEnd {
+        bool sinkFailed = false;
+        int errorNumber = 0;
+        bool outOfMemory = false;
+    };
+
+    // Encodes one piece into `chunks`, writing each chunk as it fills; false,
+    // with the system's reason kept, when the sink failed.
+    bool writePiece(QStringView piece, Chunks& chunks, WriterEnd& end)
+    {
+        const bool written = eachSliceOf(piece, [&](QStringView slice) {
+            m_encoder.encode(slice, chunks.buffer);
+            return chunks.buffer.size() < m_chunk || chunks.flush();
         });
+        if (!written) {
+            end.sinkFailed = true;
+            end.errorNumber = errno;
+        }
+        return written;
+    }
+
+    // Encodes, scrambles and writes the pieces `handoff` passes, until it ends.
+    void encodeAndWrite(PieceHandoff& handoff, Chunks& chunks, WriterEnd& end)
+    {
+        try {
+            while (const std::optional<QString> piece = handoff.take()) {
+                if (!writePiece(*piece, chunks, end))
+                    break;
+            }
+        } catch (const std::bad_alloc&) {
+            end.outOfMemory = true;
+        }
+        handoff.stop();
+    }
+
+    // Reads the whole text and writes it through `chunks`: false when the
+    // source gave up or the writing failed (`end` says which). The editor's
+    // text is read on the caller's thread, which is the editor's; the
+    // encoding, scrambling and writing go on beside it on a thread of their
+    // own, which on a large document takes about half the time. Where no
+    // thread can be started, one thread does both.
+    bool writeText(Chunks& chunks, WriterEnd& end)
+    {
+        PieceHandoff handoff(1);
+        std::thread writer;
+        try {
+            writer = std::thread([&] { encodeAndWrite(handoff, chunks, end); });
+        } catch (const std::system_error&) {
+            return m_text([&](QStringView piece) { return writePiece(piece, chunks, end); });
+        }
+        // Thrown out of the reading, the writer is stopped before anything it
+        // uses goes.
+        auto stopWriter = qScopeGuard([&] {
+            handoff.stop();
+            writer.join();
+        });
+        // Pieces are passed on once they make a slice, so that small ones do
+        // not cost a wait each.
+        QString gathered;
+        const auto passOn = [&] { return handoff.give(std::exchange(gathered, QString())); };
+        const bool whole = m_text([&](QStringView piece) {
+                               gathered += piece;
+                               return gathered.size() < sliceLength() || passOn();
+                           }) &&
+                           (gathered.isEmpty() || passOn());
+        if (whole)
+            handoff.finish();
+        else
+            handoff.stop();
+        writer.join();
+        stopWriter.dismiss();
+        return whole && !end.sinkFailed && !end.outOfMemory;
     }
 
     bool produceOrThrow(FileReplace::Sink& sink, bool& sinkFailed)
     {
-        QByteArray buffer;
-        buffer.reserve(2 * m_chunk + 2);
-        qint64 offset = 0;
-        const auto flush = [&] {
-            Module1::CryptText(buffer.data(), static_cast<std::size_t>(buffer.size()),
-                               static_cast<std::size_t>(offset));
-            offset += buffer.size();
-            sinkFailed = !sink.write(buffer);
-            buffer.resize(0);
-            return !sinkFailed;
-        };
+        Chunks chunks{sink, {}};
+        chunks.buffer.reserve(2 * m_chunk + 2);
         m_encoder = DocumentCodePage::EditorTextEncoder();
-        const bool whole = eachSlice([&](QStringView slice) {
-            m_encoder.encode(slice, buffer);
-            return buffer.size() < m_chunk || flush();
-        });
+        WriterEnd end;
+        const bool whole = writeText(chunks, end);
+        if (end.outOfMemory)
+            throw std::bad_alloc();
+        if (end.sinkFailed) {
+            sinkFailed = true;
+            errno = end.errorNumber;
+            return false;
+        }
         if (!whole)
             return false;
-        m_encoder.finish(buffer);
-        if (!flush())
-            return false;
-        sinkFailed = !sink.write(m_lineEnd);
+        m_encoder.finish(chunks.buffer);
+        sinkFailed = !chunks.flush() || !sink.write(m_lineEnd);
         m_produced = !sinkFailed;
         return m_produced;
     }
@@ -134,10 +228,12 @@ private:
     {
         QByteArray scratch;
         m_encoder = DocumentCodePage::EditorTextEncoder();
-        const bool whole = eachSlice([&](QStringView slice) {
-            m_encoder.encode(slice, scratch);
-            scratch.resize(0);
-            return true;
+        const bool whole = m_text([&](QStringView piece) {
+            return eachSliceOf(piece, [&](QStringView slice) {
+                m_encoder.encode(slice, scratch);
+                scratch.resize(0);
+                return true;
+            });
         });
         m_encoder.finish(scratch);
         return whole;

@@ -113,13 +113,14 @@ TEST_F(FullDisk, SaveFailsWithAFrenchMessageAndThePreviousDocumentStaysWhole)
     const QString doc = folder + QStringLiteral("/lettre.sec");
     const QByteArray previous = securedBytes(FaultTexts::documentText(64 << 10, 'p'));
     // Room for part of the new document, or none at all; a small document goes
-    // out in one write only when the file is committed.
+    // out in one write only when the file is committed, a document of several
+    // chunks fails while the rest of its text is still being read.
     struct Case {
         qint64 leave;
         qint64 size;
     };
-    for (const Case& c :
-         {Case{128 << 10, 512 << 10}, Case{0, 512 << 10}, Case{4 << 10, 12 << 10}, Case{0, 100}}) {
+    for (const Case& c : {Case{128 << 10, 512 << 10}, Case{0, 512 << 10}, Case{4 << 10, 12 << 10},
+                          Case{0, 100}, Case{128 << 10, 6 << 20}}) {
         SCOPED_TRACE(testing::Message() << c.leave << " bytes free for " << c.size);
         writeBytes(doc, previous);
         fill(mounted(), c.leave);

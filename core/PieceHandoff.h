@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+// Pieces of text passed from the thread that reads them to the one that
+// writes them, a few at most waiting, so that the two work side by side and
+// the memory in hand stays a few pieces whatever the text's length.
+class PieceHandoff {
+public:
+    explicit PieceHandoff(std::size_t mostWaiting = 1);
+
+    // The reader's side. Waits while `mostWaiting` pieces wait already; false,
+    // and the piece dropped, once the writer has stopped.
+    bool give(QString piece);
+    // No piece will follow: the writer takes what waits, then is told the end.
+    void finish();
+
+    // The writer's side: the next piece, waiting for it, or none at the end or
+    // once stopped.
+    std::optional<QString> take();
+    // Either side: no more pieces are written, and those waiting are dropped.
+    void stop();
+
+private:
+    const std::size_t m_mostWaiting;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QString> m_waiting;
+    bool m_finished = false;
+    bool m_stopped = false;
+};
