@@ -63,8 +63,10 @@ for _ in $(seq "$load_runs"); do
 done
 
 # Large documents of lines of 80 through the real window, each run in a fresh
-# process, beside the limits of the disk and the memory measured in the same
-# round: the bytes read and decoded; the same bytes written, synced and renamed.
+# process, beside the limits of the memory and the disk: the bytes read and
+# decoded, in the same round; the same bytes written, synced and renamed, in
+# the save's own process just before and after it (a disk's sync time swings
+# from one second to the next).
 if [ "$quick" = 1 ]; then
   big_mib=4 line_mib=1 large_runs=1
 else
