@@ -874,29 +874,40 @@ QString toEditorText(QByteArrayView document)
     return decodeText<true>(document);
 }
 
-QByteArray fromEditorText(QStringView editor)
+namespace {
+
+// fromEditorText into `out`, which has room for two bytes a character; the
+// count of bytes written.
+qsizetype fromEditorTextInto(QStringView editor, char* out)
 {
     // A piece at a time, each ending where a sequence does. A mark is a
     // character the page has no code for, so only a piece that was given a
     // "?" for one is looked through for marks, while it is still in the cache.
     constexpr qsizetype Piece = 16 * 1024;
-    QByteArray result(2 * editor.size(), Qt::Uninitialized);
     qsizetype written = 0;
     for (qsizetype at = 0; at < editor.size();) {
         QStringView piece = editor.sliced(at, std::min(Piece, editor.size() - at));
         if (at + piece.size() < editor.size())
             piece.truncate(openSequenceStart(piece));
-        char* out = result.data() + written;
-        qsizetype bytes = encodeInto<true>(piece, out);
-        if (std::memchr(out, Unmappable, std::size_t(bytes)) &&
-            std::count(out, out + bytes, Unmappable) != piece.count(QChar(u'?'))) {
+        char* pieceOut = out + written;
+        qsizetype bytes = encodeInto<true>(piece, pieceOut);
+        if (std::memchr(pieceOut, Unmappable, std::size_t(bytes)) &&
+            std::count(pieceOut, pieceOut + bytes, Unmappable) != piece.count(QChar(u'?'))) {
             if (const std::optional<QString> composed = composedText(piece))
-                bytes = encodeInto<true>(*composed, out);
+                bytes = encodeInto<true>(*composed, pieceOut);
         }
         written += bytes;
         at += piece.size();
     }
-    result.truncate(written);
+    return written;
+}
+
+} // namespace
+
+QByteArray fromEditorText(QStringView editor)
+{
+    QByteArray result(2 * editor.size(), Qt::Uninitialized);
+    result.truncate(fromEditorTextInto(editor, result.data()));
     return result;
 }
 
@@ -1012,12 +1023,27 @@ bool toEditorTextInPieces(QByteArrayView document,
 
 void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
 {
-    // The sequence left open by the pieces before goes on in this one.
+    // The sequence left open by the pieces before goes on in this one, for at
+    // most a sequence's length: it is ended, with the start of this piece,
+    // and the rest of the piece is not copied.
     QString joined;
     if (!m_waiting.isEmpty()) {
+        const qsizetype longest = 2 * (MaxMarks + 1);
         joined = m_waiting;
-        joined += piece;
-        piece = joined;
+        joined += piece.first(std::min(piece.size(), longest));
+        const qsizetype end =
+            sequenceAt(reinterpret_cast<const char16_t*>(joined.constData()), joined.size(), 0).end;
+        if (piece.size() > longest && end >= m_waiting.size()) {
+            append(QStringView(joined).first(end), out);
+            piece = piece.sliced(end - m_waiting.size());
+            m_waiting.clear();
+        } else {
+            // A short piece, or a character split between two pieces that
+            // starts a sequence of its own: the whole piece goes on from it.
+            joined = m_waiting;
+            joined += piece;
+            piece = joined;
+        }
     }
     const qsizetype open = openSequenceStart(piece);
     append(piece.first(open), out);
@@ -1035,7 +1061,8 @@ void EditorTextEncoder::append(QStringView text, QByteArray& out)
     if (text.isEmpty())
         return;
     const qsizetype at = out.size();
-    out += fromEditorText(text);
+    out.resize(at + 2 * text.size());
+    out.truncate(at + fromEditorTextInto(text, out.data() + at));
     // Every character the page cannot keep is written as "?": a text whose
     // bytes hold none has none, and most texts are not looked at again.
     if (!QByteArrayView(out).sliced(at).contains(Unmappable))

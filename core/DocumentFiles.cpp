@@ -152,9 +152,10 @@ private:
     void encodeAndWrite(PieceHandoff& handoff, Chunks& chunks, WriterEnd& end)
     {
         try {
-            while (const std::optional<QString> piece = handoff.take()) {
+            while (std::optional<QString> piece = handoff.take()) {
                 if (!writePiece(*piece, chunks, end))
                     break;
+                handoff.giveBack(std::move(*piece));
             }
         } catch (const std::bad_alloc&) {
             end.outOfMemory = true;
@@ -186,7 +187,7 @@ private:
         // Pieces are passed on once they make a slice, so that small ones do
         // not cost a wait each.
         QString gathered;
-        const auto passOn = [&] { return handoff.give(std::exchange(gathered, QString())); };
+        const auto passOn = [&] { return handoff.give(std::exchange(gathered, handoff.spare())); };
         const bool whole = m_text([&](QStringView piece) {
                                gathered += piece;
                                return gathered.size() < sliceLength() || passOn();

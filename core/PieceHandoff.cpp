@@ -39,6 +39,25 @@ std::optional<QString> PieceHandoff::take()
     return piece;
 }
 
+QString PieceHandoff::spare()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_spare.empty())
+        return QString();
+    QString room = std::move(m_spare.front());
+    m_spare.pop_front();
+    return room;
+}
+
+void PieceHandoff::giveBack(QString spent)
+{
+    spent.resize(0);
+    const std::lock_guard lock(m_mutex);
+    // As many as can be in use at once: one being filled, the others waiting.
+    if (m_spare.size() <= m_mostWaiting)
+        m_spare.push_back(std::move(spent));
+}
+
 void PieceHandoff::stop()
 {
     const std::lock_guard lock(m_mutex);

@@ -81,6 +81,8 @@ QString awkwardText()
         QStringLiteral("e\u0301"),
         QStringLiteral("a\u0323\u0301\u0301"),
         QStringLiteral("\r\n"),
+        // More marks than one sequence takes.
+        QStringLiteral("o") + QString(DocumentCodePage::MaxMarks + 5, QChar(0x0316)),
     };
     for (int round = 0; round < 40; ++round)
         text += parts[round % std::size(parts)] + parts[(round * 5 + 3) % std::size(parts)] +
@@ -95,7 +97,9 @@ TEST(StreamedEncoding, AnyCutGivesTheBytesAndTheUnkeptCountOfTheWholeText)
     const QByteArray whole = DocumentCodePage::fromEditorText(text);
     const DocumentCodePage::Unkept unkept = DocumentCodePage::unkeptCharacters(text);
     ASSERT_GT(unkept.count, 0);
-    for (const qsizetype most : {1, 2, 3, 31, 32, 33, 200}) {
+    // Around 62, the longest a sequence can be, a piece is long enough that
+    // only its start is joined to the sequence still open.
+    for (const qsizetype most : {1, 2, 3, 31, 32, 33, 61, 62, 63, 64, 90, 200}) {
         DocumentCodePage::EditorTextEncoder encoder;
         QByteArray out;
         Cuts cuts(static_cast<std::uint32_t>(most) + 1);

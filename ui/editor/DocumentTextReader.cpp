@@ -31,9 +31,16 @@ DocumentTextReader::~DocumentTextReader() = default;
 
 QString DocumentTextReader::take(int count)
 {
+    QString text;
+    take(count, text);
+    return text;
+}
+
+void DocumentTextReader::take(int count, QString& text)
+{
     Walk& walk = *m_walk;
     Q_ASSERT(walk.document.revision() == walk.revision);
-    QString text;
+    text.resize(0);
     text.reserve(count);
     while (count > 0 && walk.run != walk.end) {
         const QTextFragmentData* run = walk.run.value();
@@ -47,5 +54,4 @@ QString DocumentTextReader::take(int count)
             walk.offset = 0;
         }
     }
-    return text;
 }

@@ -23,6 +23,9 @@ public:
     // cursor's selectedText() gives them: a paragraph break is U+2029, and the
     // paragraph break that ends the document is read too.
     QString take(int count);
+    // The same into `text`, whose room is used again: a long read in pieces
+    // then takes no fresh memory for each.
+    void take(int count, QString& text);
 
 private:
     struct Walk;

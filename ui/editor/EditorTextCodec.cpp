@@ -201,9 +201,12 @@ bool EditorTextCodec::readInPieces(const QTextDocument& document, bool byParagra
     // The paragraph break that ends the document is no part of its text.
     const int end = document.characterCount() - 1;
     DocumentTextReader reader(document);
+    // One string holds each piece in turn.
+    QString text;
     if (!byParagraph) {
         for (int from = 0; from < end; from += PieceSize) {
-            if (!piece(reader.take(std::min(end - from, PieceSize))))
+            reader.take(std::min(end - from, PieceSize), text);
+            if (!piece(text))
                 return false;
         }
         return true;
@@ -214,9 +217,11 @@ bool EditorTextCodec::readInPieces(const QTextDocument& document, bool byParagra
     std::vector<std::pair<int, LineEnd>> ends; // in the piece, the paragraphs that are no CR LF
     int from = 0;
     int position = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QTextBlock next;
+    for (QTextBlock block = document.begin(); block.isValid(); block = next) {
+        next = block.next();
         position += block.length();
-        const bool last = !block.next().isValid();
+        const bool last = !next.isValid();
         if (!last) {
             // Blocks share their formats, so each format is read once.
             const auto index = static_cast<std::size_t>(block.blockFormatIndex());
@@ -231,7 +236,7 @@ bool EditorTextCodec::readInPieces(const QTextDocument& document, bool byParagra
         if (!last && position - from < PieceSize)
             continue;
         const int to = last ? end : position;
-        QString text = reader.take(to - from);
+        reader.take(to - from, text);
         std::vector<qsizetype> joins;
         for (const auto& [at, lineEnd] : ends) {
             if (lineEnd == LineEnd::Join)
