@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "SampleDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -145,7 +146,10 @@ template <typename Work> Figures measure(Work work)
 int prepare(const QDir& dir, qsizetype mib, const QString& ending)
 {
     const QByteArray lineEnd = ending == QStringLiteral("lf") ? "\n" : "\r\n";
+    // The file, with the line end stored after the text, is MIB MiB at most:
+    // 1024 makes a document of the largest size a Load takes.
     QByteArray text = linesOf80(mib * (qsizetype(1) << 20), lineEnd);
+    text.truncate(std::min<qsizetype>(text.size(), mib * (qsizetype(1) << 20) - 2));
     return DocumentFiles::writeSecuredDocument(sec(dir, QString::number(mib) + u'-' + ending),
                                                std::move(text))
                    .ok
