@@ -35,6 +35,8 @@ public:
     }
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Gives the descriptor up without closing it: another owner closes it.
+    void release() { m_fd = -1; }
     void reset(int fd = -1)
     {
         if (m_fd >= 0)

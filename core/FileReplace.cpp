@@ -19,6 +19,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -328,6 +330,29 @@ WriteResult writeWhole(const QString& path, std::initializer_list<QByteArrayView
         before);
 }
 
+namespace {
+
+// A file replaced by a rename goes with its last descriptor, and the system
+// then gives back its pages in the cache there and then: for a file of
+// hundreds of MiB long enough to hold the window, so a large one is closed on
+// a thread of its own. A small one is closed at once, so that its room on the
+// disk is free when the save returns.
+void letGoOfReplaced(CheckedFile earlier)
+{
+    constexpr off_t Large = off_t(64) << 20;
+    if (!earlier.fd.isOpen() || earlier.info.st_size < Large)
+        return;
+    const int fd = earlier.fd.get();
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+        earlier.fd.release();
+    } catch (const std::system_error&) {
+        // No thread: closed here, when `earlier` goes.
+    }
+}
+
+} // namespace
+
 WriteResult writeWhole(const QString& path, const Content& content,
                        const BeforeItTakesThePlace& before, const Accept& accept)
 {
@@ -340,7 +365,7 @@ WriteResult writeWhole(const QString& path, const Content& content,
     // The earlier file is opened for writing, without changing it: a file that
     // cannot be written is refused even where a new one could replace it. The
     // target has no link left on its way, and one put there since is refused.
-    const CheckedFile earlier = openRegular(encoded(target), O_WRONLY | O_NOFOLLOW);
+    CheckedFile earlier = openRegular(encoded(target), O_WRONLY | O_NOFOLLOW);
     result.error.earlierFileKept = earlier.seen;
     switch (earlier.outcome) {
     case CheckedFile::Outcome::NotRegular:
@@ -355,8 +380,8 @@ WriteResult writeWhole(const QString& path, const Content& content,
 
     std::optional<ReplaceStep> step;
     switch (chooseRoute(target, earlier, step)) {
-    case Route::ReplaceByRename:
-        return step->finish(std::move(result), content, [&before, &accept](int) {
+    case Route::ReplaceByRename: {
+        WriteResult replaced = step->finish(std::move(result), content, [&before, &accept](int) {
             if (accept && !accept()) {
                 errno = ECANCELED;
                 return false;
@@ -365,6 +390,10 @@ WriteResult writeWhole(const QString& path, const Content& content,
                 before();
             return true;
         });
+        if (replaced.ok)
+            letGoOfReplaced(std::move(earlier));
+        return replaced;
+    }
     case Route::WriteInPlace:
         return writeInPlace(std::move(result), earlier.fd.get(), target, content, before, accept);
     case Route::None:
