@@ -1036,12 +1036,10 @@ void EditorTextEncoder::encode(QStringView piece, QByteArray& out)
         if (piece.size() > longest && end >= m_waiting.size()) {
             append(QStringView(joined).first(end), out);
             piece = piece.sliced(end - m_waiting.size());
-            m_waiting.clear();
         } else {
             // A short piece, or a character split between two pieces that
             // starts a sequence of its own: the whole piece goes on from it.
-            joined = m_waiting;
-            joined += piece;
+            joined += piece.sliced(joined.size() - m_waiting.size());
             piece = joined;
         }
     }

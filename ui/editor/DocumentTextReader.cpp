@@ -29,13 +29,6 @@ DocumentTextReader::DocumentTextReader(const QTextDocument& document)
 
 DocumentTextReader::~DocumentTextReader() = default;
 
-QString DocumentTextReader::take(int count)
-{
-    QString text;
-    take(count, text);
-    return text;
-}
-
 void DocumentTextReader::take(int count, QString& text)
 {
     Walk& walk = *m_walk;

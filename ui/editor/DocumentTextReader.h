@@ -21,10 +21,9 @@ public:
 
     // The next `count` characters, or what is left when fewer are, as a
     // cursor's selectedText() gives them: a paragraph break is U+2029, and the
-    // paragraph break that ends the document is read too.
-    QString take(int count);
-    // The same into `text`, whose room is used again: a long read in pieces
-    // then takes no fresh memory for each.
+    // paragraph break that ends the document is read too. They replace what
+    // `text` held, in its room: a long read in pieces takes no fresh memory
+    // for each.
     void take(int count, QString& text);
 
 private:

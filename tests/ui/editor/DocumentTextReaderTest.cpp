@@ -26,7 +26,8 @@ QString readInStretches(const QTextDocument& document, int stretch)
 {
     DocumentTextReader reader(document);
     QString text;
-    for (QString part = reader.take(stretch); !part.isEmpty(); part = reader.take(stretch)) {
+    QString part;
+    for (reader.take(stretch, part); !part.isEmpty(); reader.take(stretch, part)) {
         EXPECT_LE(part.size(), stretch);
         text += part;
     }
